@@ -178,6 +178,9 @@ bool generateModules(const GenerationRequest& request, const GenerationEvents& e
     if (!orderModules(summaries, order, error)) {
         return false;
     }
+    if (request.prepareDirectory && !request.prepareDirectory(error)) {
+        return false;
+    }
     for (const ModuleSummary& s : summaries) {
         for (const std::string& need : s.needs) {
             bool named = false;

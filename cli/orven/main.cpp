@@ -193,6 +193,19 @@ class Runtime {
     frontend::EngineSession engine_;  // ends before the externals go
 };
 
+// Loads a module file; false with a line naming it, and the way out when
+// its format is an older one.
+bool load(const std::string& path, const std::string& shown, std::string& problem) {
+    if (frontend::loadModule(path, problem)) {
+        return true;
+    }
+    problem = shown + ": " + problem;
+    if (problem.find("Transformer") != std::string::npos) {
+        problem += " (see \"orven convert --formats " + shown + "\")";
+    }
+    return false;
+}
+
 // A module file named by the user must be a file before the engine sees it.
 bool checkModuleFile(const Runtime& rt, const std::string& shown, std::string& problem) {
     std::error_code ec;
@@ -295,7 +308,10 @@ int runGenerate(const std::vector<std::string>& args) {
     }
     request.shownDirectory = *output;
     request.directory = rt.absolute(*output);
-    if (!prepareOutput(*output, request.directory, problem) || !rt.start(problem)) {
+    request.prepareDirectory = [&](std::string& p) {
+        return prepareOutput(request.shownDirectory, request.directory, p);
+    };
+    if (!rt.start(problem)) {
         return failed(problem);
     }
     frontend::GenerationEvents events;
@@ -315,6 +331,9 @@ int runGenerate(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n", line.c_str());
     };
     if (!frontend::generateModules(request, events, problem)) {
+        if (problem.find("Transformer") != std::string::npos) {
+            problem += " (orven convert rewrites older module files)";
+        }
         return failed(problem);
     }
     return kOk;
@@ -338,8 +357,8 @@ int runVerify(const std::vector<std::string>& args) {
     if (!checkModuleFile(rt, shown, problem) || !rt.start(problem)) {
         return failed(problem);
     }
-    if (!frontend::loadModule(path, problem)) {
-        return failed(shown + ": " + problem);
+    if (!load(path, shown, problem)) {
+        return failed(problem);
     }
     const bool repair = a.has("repair");
     std::vector<char> log(std::size_t{4} << 20, '\0');
@@ -392,8 +411,8 @@ int runShow(const std::vector<std::string>& args) {
     if (!checkModuleFile(rt, shown, problem) || !rt.start(problem)) {
         return failed(problem);
     }
-    if (!frontend::loadModule(path, problem)) {
-        return failed(shown + ": " + problem);
+    if (!load(path, shown, problem)) {
+        return failed(problem);
     }
     std::string scratch = (fs::temp_directory_path() / "orven-show-XXXXXX").string();
     if (::mkdtemp(scratch.data()) == nullptr) {
