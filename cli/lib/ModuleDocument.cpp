@@ -1,5 +1,6 @@
 #include "ModuleDocument.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -121,7 +122,9 @@ void readExternals(ModuleDoc& doc, const std::string& scratch) {
                                           4096, 128) == 0) {
                 continue;
             }
+            // Shown with the native separator, as the designer shows it.
             e.path = path.data();
+            std::replace(e.path.begin(), e.path.end(), '\\', '/');
             e.name = name.data();
             e.date = date.data();
             if (!copies.empty() && !e.name.empty()) {
