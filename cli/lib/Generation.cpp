@@ -99,16 +99,17 @@ void checkExternals(const std::string& module, bool reload, const GenerationEven
         }
     }
     if (!reloaded.empty()) {
-        events.note(module + ": external files taken again from disk: " + joinNames(reloaded));
+        events.note("note: " + module +
+                    ": external files taken again from disk: " + joinNames(reloaded));
     }
     if (!changed.empty()) {
-        events.note(module + ": external files changed on disk since they were stored; the " +
-                    "stored copies are used (--reload-externals takes the files on disk): " +
-                    joinNames(changed));
+        events.note("note: " + module + ": external files changed on disk since they were " +
+                    "stored; the stored copies are used (--reload-externals takes the files " +
+                    "on disk): " + joinNames(changed));
     }
     if (!missing.empty()) {
-        events.note(module + ": external files not found on disk; the stored copies are used: " +
-                    joinNames(missing));
+        events.note("note: " + module + ": external files not found on disk; the copies " +
+                    "stored in the module are used: " + joinNames(missing));
     }
 }
 
@@ -178,9 +179,6 @@ bool generateModules(const GenerationRequest& request, const GenerationEvents& e
     if (!orderModules(summaries, order, error)) {
         return false;
     }
-    if (request.prepareDirectory && !request.prepareDirectory(error)) {
-        return false;
-    }
     for (const ModuleSummary& s : summaries) {
         for (const std::string& need : s.needs) {
             bool named = false;
@@ -247,6 +245,9 @@ bool generateModules(const GenerationRequest& request, const GenerationEvents& e
                  watch.lap());
         }
 
+        if (k == 0 && request.prepareDirectory && !request.prepareDirectory(error)) {
+            return false;
+        }
         std::vector<char> generateError(4096, '\0');
         if (Generate(0, request.directory.c_str(), static_cast<int>(generateError.size()) - 1,
                      generateError.data(), request.options.c_str()) == 0) {

@@ -34,8 +34,9 @@ struct GenerationRequest {
     VerifyMode verify = VerifyMode::kRepair;
     bool build = false;
     bool reloadExternals = false;  // take changed external files from disk
-    // Called once the modules are read and ordered, before anything is
-    // written: makes the directory ready, false with the problem.
+    // Called once, before the first module is generated (the modules are
+    // read, ordered and the first one verified): makes the directory ready,
+    // false with the problem.
     std::function<bool(std::string& problem)> prepareDirectory;
 };
 

@@ -221,6 +221,33 @@ bool checkModuleFile(const Runtime& rt, const std::string& shown, std::string& p
     return true;
 }
 
+// Before any work: the output directory is a directory, or can be made in
+// the nearest directory that exists.
+bool checkOutput(const std::string& shown, const std::string& path, std::string& problem) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        if (!fs::is_directory(path, ec)) {
+            problem = shown + ": not a directory";
+            return false;
+        }
+        return true;
+    }
+    fs::path existing = fs::path(path).parent_path();
+    while (!existing.empty() && !fs::exists(existing, ec)) {
+        existing = existing.parent_path();
+    }
+    if (!existing.empty() && !fs::is_directory(existing, ec)) {
+        problem = "cannot create the directory " + shown + ": " + existing.string() +
+                  " is not a directory";
+        return false;
+    }
+    if (!existing.empty() && ::access(existing.c_str(), W_OK) != 0) {
+        problem = "cannot create the directory " + shown + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 // The output directory exists (or is made) and can be written.
 bool prepareOutput(const std::string& shown, const std::string& path, std::string& problem) {
     std::error_code ec;
@@ -308,6 +335,9 @@ int runGenerate(const std::vector<std::string>& args) {
     }
     request.shownDirectory = *output;
     request.directory = rt.absolute(*output);
+    if (!checkOutput(request.shownDirectory, request.directory, problem)) {
+        return failed(problem);
+    }
     request.prepareDirectory = [&](std::string& p) {
         return prepareOutput(request.shownDirectory, request.directory, p);
     };

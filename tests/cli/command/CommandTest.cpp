@@ -3,6 +3,7 @@
 // priorities on module files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -93,7 +94,8 @@ TEST_F(Command, BadInputGetsOneLineAndItsStatus) {
         {{"generate", clock, "-o", "plain.txt"}, 1, "orven: plain.txt: not a directory"},
         {{"generate", clock, "-o", "plain.txt/out"},
          1,
-         "orven: cannot create the directory plain.txt/out: Not a directory"},
+         "orven: cannot create the directory plain.txt/out: " + user.file("plain.txt") +
+             " is not a directory"},
         {{"verify"}, 2, "orven verify: name one module file"},
         {{"verify", "cut.oxa", "--fix"}, 2, "orven verify: unknown option --fix"},
         {{"show", "a.oxa", "b.oxa"}, 2, "orven show: name one module file"},
@@ -268,6 +270,79 @@ TEST_F(Command, PrioritiesOfModulesAndOfAnApplicationFile) {
     const Result unknown = orvenHere({"priorities", "cell.oxapp", "--module", "C"});
     EXPECT_EQ(unknown.exit, 1);
     EXPECT_EQ(unknown.err, "orven: no module named \"C\" in the application\n");
+}
+
+// The three verification modes of a generation; the module file is never
+// changed by it.
+TEST_F(Command, GenerateVerifiesAsAsked) {
+    {
+        EngineDir engine;
+        char message[256];
+        ASSERT_EQ(LoadOXAModule(example("clock.oxa").c_str(), sizeof message, message), 1);
+        ASSERT_EQ(ChangeOXAModuleStartupCode("CORBA::Long n = 0;"), 1);
+        ASSERT_EQ(SaveOXAModule(user.file("rules.oxa").c_str()), 1);
+    }
+    const std::string before = readFile(user.file("rules.oxa"));
+    const std::string finding = "-Found the construction 'CORBA::' inside codification";
+
+    const Result report = orvenHere(
+        {"generate", "rules.oxa", "-o", "g", "--stages", "global-idl", "--verify=report"});
+    EXPECT_EQ(report.exit, 1);
+    EXPECT_NE(report.err.find(finding), std::string::npos) << report.err;
+    EXPECT_EQ(lines(report.err).back(), "orven: Clock: the automatic verification found faults");
+    EXPECT_FALSE(fs::exists(user.file("g")));
+
+    const Result repair =
+        orvenHere({"generate", "rules.oxa", "-o", "g", "--stages", "global-idl", "-q"});
+    EXPECT_EQ(repair.exit, 0) << repair.err;
+    EXPECT_NE(repair.err.find(finding), std::string::npos);
+    EXPECT_NE(repair.err.find("(fixed)."), std::string::npos);
+    EXPECT_TRUE(fs::exists(user.file("g/orven.idl")));
+
+    const Result none = orvenHere(
+        {"generate", "rules.oxa", "-o", "g", "--stages", "global-idl", "--verify", "none"});
+    EXPECT_EQ(none.exit, 0) << none.err;
+    EXPECT_EQ(none.err.find(finding), std::string::npos);
+    EXPECT_EQ(none.err.find("verified"), std::string::npos);
+    EXPECT_EQ(readFile(user.file("rules.oxa")), before);
+}
+
+// An external file changed on disk after it was stored: the stored copy is
+// generated unless the files on disk are asked for.
+TEST_F(Command, GenerateTakesStoredExternalsUnlessToldOtherwise) {
+    fs::create_directory(user.file("src"));
+    writeFile(user.file("src/pulse.h"), "#define PULSE 1\n");
+    {
+        EngineDir engine;
+        char message[256];
+        ASSERT_EQ(LoadOXAModule(example("clock.oxa").c_str(), sizeof message, message), 1);
+        ASSERT_EQ(ChangeExternalDataEntry(0, 0, user.file("src").c_str(), "pulse.h"), 1);
+        ASSERT_EQ(SaveOXAModule(user.file("clock.oxa").c_str()), 1);
+    }
+    const std::string module = readFile(user.file("clock.oxa"));
+    writeFile(user.file("src/pulse.h"), "#define PULSE 2\n");
+    fs::last_write_time(user.file("src/pulse.h"),
+                        fs::last_write_time(user.file("src/pulse.h")) + std::chrono::hours(1));
+
+    const Result stored = orvenHere({"generate", "clock.oxa", "-o", "g", "--stages", "project"});
+    EXPECT_EQ(stored.exit, 0) << stored.err;
+    EXPECT_EQ(readFile(user.file("g/pulse.h")), "#define PULSE 1\n");
+    EXPECT_NE(stored.err.find("note: Clock: external files changed on disk since they were "
+                              "stored; the stored copies are used (--reload-externals takes the "
+                              "files on disk): " +
+                              user.file("src/pulse.h") + "\n"),
+              std::string::npos)
+        << stored.err;
+
+    const Result disk = orvenHere(
+        {"generate", "clock.oxa", "-o", "g", "--stages", "project", "--reload-externals"});
+    EXPECT_EQ(disk.exit, 0) << disk.err;
+    EXPECT_EQ(readFile(user.file("g/pulse.h")), "#define PULSE 2\n");
+    EXPECT_NE(disk.err.find("note: Clock: external files taken again from disk: " +
+                            user.file("src/pulse.h")),
+              std::string::npos)
+        << disk.err;
+    EXPECT_EQ(readFile(user.file("clock.oxa")), module);
 }
 
 }  // namespace
