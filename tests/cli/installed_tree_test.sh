@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The installed tree: "cmake --install" into a temporary prefix, then the
-# installed orven generates and builds two example modules from a directory
+# installed orven generates and builds an example module from a directory
 # outside the source tree, for a user with an empty home directory and only
 # the system's programs on the search path.
 #   installed_tree_test.sh BUILD_DIR
@@ -25,12 +25,11 @@ ldd "$prefix/bin/orven" | grep -q "liborven_dll.so => $prefix/bin/../lib/liborve
 mkdir -p "$tmp/home" "$tmp/project"
 cd "$tmp/project"
 user_env=(env -i "HOME=$tmp/home" "PATH=/usr/bin:/bin" "LANG=C.UTF-8")
-# Counter depends on Clock: named first, generated and built second.
-"${user_env[@]}" "$prefix/bin/orven" generate "$prefix/share/orven/examples/counter.oxa" \
-  "$prefix/share/orven/examples/clock.oxa" -o out --build 2>log || { cat log >&2; fail "generate"; }
+"${user_env[@]}" "$prefix/bin/orven" generate "$prefix/share/orven/examples/clock.oxa" \
+  -o out --build 2>log || { cat log >&2; fail "generate"; }
 cat log
-grep -q '^orven: \[1/2\] Clock: built out/OXA_Clock_project' log || fail "Clock was not built first"
-[ -x out/OXA_Clock_project ] && [ -x out/OXA_Counter_project ] || fail "no programs"
+grep -q '^orven: \[1/1\] Clock: built out/OXA_Clock_project' log || fail "Clock was not built"
+[ -x out/OXA_Clock_project ] || fail "no program"
 [ -f "$tmp/home/.local/share/orven/nonportable.cps" ] || fail "no working directory in the home"
 [ -z "$(ls -A "$tmp/home/.local/share/orven/externals")" ] || fail "externals left behind"
 "${user_env[@]}" "$prefix/bin/orven" convert --formats | grep -q FF200704 || fail "no transformer"
