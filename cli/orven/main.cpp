@@ -60,7 +60,7 @@ bool writeOut(const std::string& text) {
 
 // ---- Arguments -------------------------------------------------------------
 
-struct OptionSpec {
+struct OptionRule {
     std::string name;  // long name without "--"
     char letter;       // short name, or 0
     bool value;        // takes a value
@@ -78,7 +78,7 @@ struct Arguments {
     }
 };
 
-bool parseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+bool parseArguments(const std::vector<std::string>& args, const std::vector<OptionRule>& rules,
                     Arguments& out, std::string& problem) {
     bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -95,7 +95,7 @@ bool parseArguments(const std::vector<std::string>& args, const std::vector<Opti
             out.help = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionRule* option = nullptr;
         std::optional<std::string> inlineValue;
         if (a.compare(0, 2, "--") == 0) {
             std::string name = a.substr(2);
@@ -103,28 +103,28 @@ bool parseArguments(const std::vector<std::string>& args, const std::vector<Opti
                 inlineValue = name.substr(eq + 1);
                 name.resize(eq);
             }
-            for (const OptionSpec& s : specs) {
+            for (const OptionRule& s : rules) {
                 if (s.name == name) {
-                    spec = &s;
+                    option = &s;
                 }
             }
         } else if (a.size() == 2) {
-            for (const OptionSpec& s : specs) {
+            for (const OptionRule& s : rules) {
                 if (s.letter != 0 && s.letter == a[1]) {
-                    spec = &s;
+                    option = &s;
                 }
             }
         }
-        if (spec == nullptr) {
+        if (option == nullptr) {
             problem = "unknown option " + a;
             return false;
         }
-        if (!spec->value) {
+        if (!option->value) {
             if (inlineValue) {
-                problem = "the option --" + spec->name + " takes no value";
+                problem = "the option --" + option->name + " takes no value";
                 return false;
             }
-            out.flags.insert(spec->name);
+            out.flags.insert(option->name);
             continue;
         }
         if (!inlineValue) {
@@ -134,7 +134,7 @@ bool parseArguments(const std::vector<std::string>& args, const std::vector<Opti
             }
             inlineValue = args[++i];
         }
-        out.values[spec->name] = *inlineValue;
+        out.values[option->name] = *inlineValue;
     }
     return true;
 }
