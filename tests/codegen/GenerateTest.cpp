@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,7 +155,10 @@ TEST_F(GenerateTest, RefusalsBeforeAnyStage) {
     const Case cases[] = {
         {"no module", 0, false, kDefaults, noModule},
         {"generator 1", 1, true, kDefaults, noModule},
-        {"generator -1", -1, true, kDefaults, noModule},
+        // Below the number of generators, but no generator has the index.
+        {"generator -1", -1, true, kDefaults, "Could not instantiate the selected generator"},
+        {"lowest index", INT_MIN, true, kDefaults, "Could not instantiate the selected generator"},
+        {"no module, generator -1", -1, false, kDefaults, noModule},
         {"10 characters", 0, true, std::string(10, '*'), "Invalid code generation options"},
         {"12 characters", 0, true, std::string(12, '*'), "Invalid code generation options"},
         {"empty", 0, true, "", "Invalid code generation options"},
