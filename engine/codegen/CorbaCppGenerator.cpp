@@ -89,6 +89,13 @@ bool CorbaCppGenerator::runStages(std::string_view outputDirectory, std::string&
         return false;
     }
     context.returnToEngineDirectory();
+    // Generating into the resources would overwrite the templates and copy
+    // the support files onto themselves.
+    if (platform::isInsideDirectory(context.outputDirectory, resources)) {
+        error = "The output directory lies inside the code generation resources (" +
+                std::string(kResourceDirectory) + ")";
+        return false;
+    }
     if (options == nullptr) {
         error = "Code generation options not found";
         return false;

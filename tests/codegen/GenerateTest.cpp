@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -385,4 +386,42 @@ TEST_F(GenerateTest, PredictChangeOptionsRewritesTheTextInPlace) {
     engine().module.reset();
     EXPECT_EQ(PredictChangeOptions(0, 1, text), 0);
     EXPECT_STREQ(text, "* * * * * *");
+}
+
+TEST_F(GenerateTest, TheResourceTreeIsNeverAnOutputDirectory) {
+    GeneratorWorkDir& dir = *d;
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.file(kResources))) {
+            if (e.is_regular_file())
+                files[e.path().string()] = readFile(e.path().string());
+        }
+        return files;
+    };
+    const auto before = snapshot();
+    ASSERT_GT(before.size(), 4u);
+    makeDirectories(dir.file("elsewhere"));
+    std::filesystem::create_directory_symlink(dir.resource("voxl"), dir.file("elsewhere/voxl"));
+    const std::string refused =
+        "The output directory lies inside the code generation resources "
+        "(codegeneration/WindowsACE51TAO11CPP/)";
+    const std::string outputs[] = {
+        dir.file(kResources),
+        "codegeneration/WindowsACE51TAO11CPP",
+        "codegeneration/WindowsACE51TAO11CPP/voxl",
+        "codegeneration\\WindowsACE51TAO11CPP\\voxl",
+        "./out/../codegeneration/WindowsACE51TAO11CPP/ACE51TAO11",
+        dir.file("elsewhere/voxl"),
+    };
+    for (const std::string& output : outputs) {
+        char buffer[200] = "";
+        EXPECT_EQ(Generate(0, output.c_str(), 159, buffer, kDefaults.c_str()), 0) << output;
+        EXPECT_EQ(std::string(buffer), refused.substr(0, 158)) << output;
+        EXPECT_TRUE(snapshot() == before) << output;
+    }
+    // Beside the resources is fine.
+    ::setenv("FAKE_IDL_HEADER", dir.file("skeleton.h").c_str(), 1);
+    std::string error;
+    EXPECT_EQ(generate(kDefaults, error), 1) << error;
+    EXPECT_TRUE(snapshot() == before);
 }
