@@ -12,6 +12,7 @@
 
 #include "GeneratorFixture.h"
 #include "api/EngineState.h"
+#include "codegen/CorbaCppGenerator.h"
 #include "codegen/GenerationOptions.h"
 #include "model/OxaModule.h"
 #include "orven.h"
@@ -424,4 +425,41 @@ TEST_F(GenerateTest, TheResourceTreeIsNeverAnOutputDirectory) {
     std::string error;
     EXPECT_EQ(generate(kDefaults, error), 1) << error;
     EXPECT_TRUE(snapshot() == before);
+}
+
+TEST_F(GenerateTest, ARunStopsAtItsMemoryBudgetAndNamesIt) {
+    GeneratorWorkDir& dir = *d;
+    // Three services whose code is 400 KB each: two fit a budget of 1 MiB,
+    // the third goes beyond it.
+    std::string code;
+    while (code.size() < 400000)
+        code += "counter = counter + 1; // a line of a long service\n";
+    for (const char* name : {"a", "b", "c"}) {
+        model::Service& s = addService(*engine().module, "H", name);
+        s.setServerCode(model::CodeSection(code, model::TimeRestriction()));
+    }
+    const std::string options = optionsWith({GenerationFlag::ImplementationClasses});
+    GenerationOptions decoded;
+    ASSERT_TRUE(orven::codegen::decodeOptionString(0, options, decoded));
+    orven::codegen::CorbaCppGenerator generator(engine().module.get(), engine().catalogue);
+    generator.setBudget(1 << 20);
+    std::string error;
+    EXPECT_FALSE(generator.GenerateCode(dir.output(), 0, error, &decoded));
+    EXPECT_EQ(error,
+              "Memory budget of the generation run exceeded: more than 1048576 bytes of "
+              "expanded text (code of service c)");
+    EXPECT_EQ(orven::platform::canonicalPath(orven::platform::currentDirectory()),
+              orven::platform::canonicalPath(dir.path()));
+
+    // A zone expansion counts as well: here the body that holds all three.
+    generator.setBudget(2 << 20);
+    EXPECT_FALSE(generator.GenerateCode(dir.output(), 0, error, &decoded));
+    EXPECT_EQ(error,
+              "Memory budget of the generation run exceeded: more than 2097152 bytes of "
+              "expanded text (zone IMPL_BODY_FILE)");
+
+    // The default budget holds this module easily.
+    orven::codegen::CorbaCppGenerator plain(engine().module.get(), engine().catalogue);
+    EXPECT_TRUE(plain.GenerateCode(dir.output(), 0, error, &decoded)) << error;
+    EXPECT_GT(readFile(dir.out("OXA_Arm_i.cpp")).size(), 3 * code.size());
 }
