@@ -322,7 +322,7 @@ class EndToEndBuildBase : public ::testing::Test {
         std::string all;
         for (const std::string& r : b.records)
             all += "  " + r + "\n";
-        return all + "build output:\n" + readFile(b.directory + "/tempfile.tmp");
+        return all;
     }
 
     static std::unique_ptr<EngineWorkDir> work_;
@@ -350,9 +350,8 @@ TEST_P(EndToEndBuild, ModuleBuildsToItsExecutableWithoutErrors) {
     ASSERT_TRUE(b.failure.empty()) << b.failure;
     EXPECT_TRUE(b.records.empty()) << m->name << " has build complaints:\n" << buildLog(b);
     EXPECT_TRUE(fs::is_regular_file(executable(b))) << executable(b) << "\n" << buildLog(b);
-    std::string output = readFile(b.directory + "/tempfile.tmp");
-    EXPECT_NE(output.find(b.base + "_project.exe - 0 error(s), 0 warning(s)"), std::string::npos)
-        << output;
+    // The captured output does not stay in the build directory.
+    EXPECT_FALSE(fs::exists(b.directory + "/tempfile.tmp"));
 }
 
 // The line of a file (counted from 1); empty when there is none.
