@@ -437,6 +437,35 @@ TEST_F(EndToEndBrokenBuild, UndeclaredNameInServerCodeIsACompilationErrorOnItsLi
     EXPECT_FALSE(fs::exists(executable(b))) << executable(b);
 }
 
+// A module file from someone else whose external files are named so that a
+// compiler would read them as options: "@evil.cpp" would make the compiler
+// read the options in "evil.cpp", which run a command. Generating and
+// building it compiles them as the files they are, and runs nothing.
+TEST_F(EndToEndBrokenBuild, ExternalFileNamesNeverRunACommand) {
+    const ModuleFile* m = nullptr;
+    for (const ModuleFile& candidate : modules_) {
+        if (m == nullptr || (!m->dependsOn.empty() && candidate.dependsOn.empty()))
+            m = &candidate;
+    }
+    ASSERT_NE(m, nullptr);
+    const std::string files = work_->file("hostile-files");
+    const std::string pwned = work_->file("pwned");
+    fs::create_directories(files);
+    orven::test::writeFile(files + "/evil.cpp",
+                           "-wrapper /bin/sh,-c,touch\\ " + pwned + " -x c /dev/null\n");
+    orven::test::writeFile(files + "/@evil.cpp", "int orvenFromAt() { return 1; }\n");
+    orven::test::writeFile(files + "/-Dmain=x.cpp", "int orvenFromDash() { return 2; }\n");
+    Build b = buildIn(*m, work_->file("hostile/" + m->base), [&] {
+        EXPECT_EQ(ChangeExternalDataEntry(3, 0, files.c_str(), "evil.cpp"), 1);
+        EXPECT_EQ(ChangeExternalDataEntry(1, 0, files.c_str(), "@evil.cpp"), 1);
+        EXPECT_EQ(ChangeExternalDataEntry(1, 1, files.c_str(), "-Dmain=x.cpp"), 1);
+    });
+    ASSERT_TRUE(b.failure.empty()) << b.failure;
+    EXPECT_FALSE(fs::exists(pwned));
+    EXPECT_TRUE(b.records.empty()) << buildLog(b);
+    EXPECT_TRUE(fs::is_regular_file(executable(b))) << buildLog(b);
+}
+
 // A free TCP port of the loopback interface (0 when none can be had).
 int freePort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
