@@ -42,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (codegen::isReportedLine(line))
             ++reported;
     }
+    // Records parsed from lines never look like the record of a cut.
+    for (const codegen::BuildMessage& m : codegen::parseBuildOutput(output)) {
+        if (m.kind == codegen::kUnknownMessage && !m.text.empty())
+            require(reported > codegen::kMaxBuildMessages);
+    }
 
     std::vector<codegen::BuildMessage> records = codegen::parseBuildOutput(output);
     require(records.size() == std::min(reported, codegen::kMaxBuildMessages) +
@@ -69,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<codegen::BuildMessage> bounded = parser.finish();
         std::size_t kept = bounded.size();
         std::uint64_t left = 0;
-        if (kept > 0 && bounded.back().text.rfind("Error list cut: ", 0) == 0) {
+        // The record of a cut is the one unknown record with a text.
+        if (kept > 0 && bounded.back().kind == codegen::kUnknownMessage &&
+            !bounded.back().text.empty()) {
+            require(bounded.back().text.rfind("Error list cut: ", 0) == 0);
             --kept;
             left = std::strtoull(bounded.back().text.c_str() + 16, nullptr, 10);
             require(left > 0);
