@@ -235,3 +235,17 @@ TEST_F(MsdevStandIn, FileNamesNeverBecomeCompilerOptions) {
     for (const auto& e : std::filesystem::directory_iterator(dir_.file("Release")))
         EXPECT_EQ(e.path().extension(), ".o") << e.path();
 }
+
+TEST_F(MsdevStandIn, ObjectsGoOnlyIntoARealReleaseDirectory) {
+    // A link named Release would take the objects elsewhere.
+    TempDir elsewhere;
+    std::filesystem::create_directory_symlink(elsewhere.path(), dir_.file("Release"));
+    writeFile(dir_.file("OXA_T_main.cpp"), kGoodMain);
+    std::string output;
+    std::vector<codegen::BuildMessage> records = build(output);
+    ASSERT_EQ(records.size(), 1u) << output;
+    EXPECT_EQ(records[0].kind, codegen::kCompilationError);
+    EXPECT_NE(records[0].text.find("'Release'"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    EXPECT_FALSE(test::fileExists(dir_.file("OXA_T_project")));
+}

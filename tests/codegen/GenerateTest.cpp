@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -463,3 +466,41 @@ TEST_F(GenerateTest, ARunStopsAtItsMemoryBudgetAndNamesIt) {
     EXPECT_TRUE(plain.GenerateCode(dir.output(), 0, error, &decoded)) << error;
     EXPECT_GT(readFile(dir.out("OXA_Arm_i.cpp")).size(), 3 * code.size());
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(GenerateTest, RunningOutOfMemoryEndsTheRunWithAMessageInTheEngineDirectory) {
+    GeneratorWorkDir& dir = *d;
+    // Global data of 48 MB: the implementation header needs copies of it
+    // that a process limited to a little more than it holds cannot make.
+    engine().module->setSection(
+        model::ModuleSection::GlobalData,
+        model::CodeSection(std::string(48u << 20, 'g'), model::TimeRestriction()));
+    const std::string options = optionsWith({GenerationFlag::ImplementationClasses});
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        struct rlimit r {};
+        ::getrlimit(RLIMIT_AS, &r);
+        rlim_t pages = std::stoull(readFile("/proc/self/statm"));
+        r.rlim_cur = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (32u << 20);
+        ::setrlimit(RLIMIT_AS, &r);
+        char error[200] = "";
+        int rc = Generate(0, dir.output().c_str(), 159, error, options.c_str());
+        std::string report = std::to_string(rc) + ":" + error + ":" +
+                             orven::platform::canonicalPath(orven::platform::currentDirectory());
+        ssize_t written = ::write(fds[1], report.data(), report.size());
+        ::_exit(written > 0 ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char buf[600] = {};
+    ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buf), "0:Not enough memory for the generation run:" +
+                                    orven::platform::canonicalPath(dir.path()));
+}
+#endif
