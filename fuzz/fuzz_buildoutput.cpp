@@ -1,6 +1,7 @@
 // Captured build output of any shape: the parser must never crash, every
-// reported line yields one record, and every record's fields come from its
-// line.
+// reported line yields one record, every record's fields come from its
+// line, and the output fed in pieces cut anywhere (as it is read from the
+// build) gives the same records as the output whole, within its bounds.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -41,9 +42,63 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (codegen::isReportedLine(line))
             ++reported;
     }
+    // Records parsed from lines never look like the record of a cut.
+    for (const codegen::BuildMessage& m : codegen::parseBuildOutput(output)) {
+        if (m.kind == codegen::kUnknownMessage && !m.text.empty())
+            require(reported > codegen::kMaxBuildMessages);
+    }
 
     std::vector<codegen::BuildMessage> records = codegen::parseBuildOutput(output);
-    require(records.size() == std::min(reported, codegen::kMaxBuildMessages));
+    require(records.size() == std::min(reported, codegen::kMaxBuildMessages) +
+                                  (reported > codegen::kMaxBuildMessages ? 1 : 0));
+
+    // Pieces of sizes taken from the input itself.
+    {
+        codegen::BuildOutputParser parser;
+        std::size_t at = 0;
+        std::size_t k = 0;
+        while (at < size) {
+            std::size_t n = 1 + (size > 0 ? data[k++ % size] % 61 : 0);
+            n = std::min(n, size - at);
+            parser.feed(output.substr(at, n));
+            at += n;
+        }
+        require(parser.finish() == records);
+    }
+    // Small bounds: every complaint is either kept or counted in the last
+    // record, and a kept record comes from the first bytes of its line.
+    {
+        codegen::BuildOutputParser::Limits limits{3, 64, 40};
+        codegen::BuildOutputParser parser(limits);
+        parser.feed(output);
+        std::vector<codegen::BuildMessage> bounded = parser.finish();
+        std::size_t kept = bounded.size();
+        std::uint64_t left = 0;
+        // The record of a cut is the one unknown record with a text.
+        if (kept > 0 && bounded.back().kind == codegen::kUnknownMessage &&
+            !bounded.back().text.empty()) {
+            require(bounded.back().text.rfind("Error list cut: ", 0) == 0);
+            --kept;
+            left = std::strtoull(bounded.back().text.c_str() + 16, nullptr, 10);
+            require(left > 0);
+        }
+        require(kept <= limits.maxRecords);
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < kept; ++i) {
+            bytes += bounded[i].file.size() + bounded[i].text.size();
+            require(bounded[i].file.size() < limits.maxLineBytes &&
+                    bounded[i].text.size() < limits.maxLineBytes);
+        }
+        require(bytes <= limits.maxRecordBytes);
+        // Lines cut at their bound may stop or start being complaints, so
+        // the count is checked against the lines as the parser sees them.
+        std::size_t seen = 0;
+        for (std::string_view line : codegen::splitBuildLines(output)) {
+            if (codegen::isReportedLine(line.substr(0, limits.maxLineBytes)))
+                ++seen;
+        }
+        require(kept + left == seen);
+    }
 
     // Through the exports: the records read back with the copy rule.
     engine().buildErrors = std::move(records);

@@ -1,8 +1,12 @@
 #include "api/Boundary.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace orven::api {
+
+std::mutex EngineLock::mutex_;
+__thread int EngineLock::depth_ = 0;
 
 std::string textIn(const char* text) {
     std::string s;

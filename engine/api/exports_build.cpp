@@ -43,10 +43,11 @@ ORVEN_API CompileLinkAutomatically(const char* directory) {
             return 0;
         codegen::MsdevBuild build(api::textIn(directory),
                                   codegen::projectNameForModule(engine().module->name()));
-        std::string output;
-        if (!build.Build(output))
+        // The output is parsed as it is read, never held whole.
+        codegen::BuildOutputParser parser;
+        if (!build.Build([&](std::string_view piece) { parser.feed(piece); }))
             return 0;
-        engine().buildErrors = codegen::parseBuildOutput(output);
+        engine().buildErrors = parser.finish();
         return 1;
     });
 }

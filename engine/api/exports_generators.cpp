@@ -117,7 +117,9 @@ ORVEN_API Generate(int generator, const char* outputDirectory, int errorSize, ch
             api::textOut(message, errorBuffer, errorSize);
             return 0;
         };
-        if (!engine().module || generator < 0 || generator >= codegen::numberOfGenerators())
+        // A negative index is below the number of generators: it passes this
+        // test and no generator is created for it.
+        if (!engine().module || generator >= codegen::numberOfGenerators())
             return fail("Either the module is empty or the selected generator does not exist");
         auto g = generatorFor(generator);
         if (!g)

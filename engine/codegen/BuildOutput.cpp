@@ -223,14 +223,61 @@ BuildMessage parseBuildLine(std::string_view line) {
     return parsed ? m : BuildMessage{};
 }
 
+void BuildOutputParser::feed(std::string_view piece) {
+    std::size_t i = 0;
+    while (i < piece.size()) {
+        std::size_t end = piece.find_first_of("\r\n", i);
+        std::size_t stop = end == npos ? piece.size() : end;
+        if (!lineCut_) {
+            std::size_t room = limits_.maxLineBytes - line_.size();
+            std::size_t n = stop - i;
+            if (n > room) {
+                n = room;
+                lineCut_ = true;
+            }
+            line_.append(piece.substr(i, n));
+        }
+        if (end == npos)
+            return;
+        endLine();
+        i = end + 1;
+    }
+}
+
+void BuildOutputParser::endLine() {
+    if (!line_.empty() && isReportedLine(line_)) {
+        BuildMessage m = parseBuildLine(line_);
+        std::size_t bytes = m.file.size() + m.text.size();
+        if (records_.size() < limits_.maxRecords && bytes <= limits_.maxRecordBytes - keptBytes_) {
+            keptBytes_ += bytes;
+            records_.push_back(std::move(m));
+        } else {
+            ++left_;
+        }
+    }
+    line_.clear();
+    lineCut_ = false;
+}
+
+std::vector<BuildMessage> BuildOutputParser::finish() {
+    endLine();
+    if (left_ > 0) {
+        BuildMessage cut;
+        cut.text = "Error list cut: " + std::to_string(left_) +
+                   " more complaints of the build are not listed";
+        records_.push_back(std::move(cut));
+        left_ = 0;
+    }
+    std::vector<BuildMessage> records = std::move(records_);
+    records_.clear();
+    keptBytes_ = 0;
+    return records;
+}
+
 std::vector<BuildMessage> parseBuildOutput(std::string_view output) {
-    std::vector<BuildMessage> messages;
-    forEachLine(output, [&](std::string_view line) {
-        if (isReportedLine(line))
-            messages.push_back(parseBuildLine(line));
-        return messages.size() < kMaxBuildMessages;
-    });
-    return messages;
+    BuildOutputParser parser;
+    parser.feed(output);
+    return parser.finish();
 }
 
 std::string buildMessageText(const BuildMessage& message) {

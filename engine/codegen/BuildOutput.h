@@ -28,8 +28,8 @@ struct BuildMessage {
     bool operator==(const BuildMessage&) const = default;
 };
 
-// Most records the error list keeps from one build; the lines after them are
-// not parsed (an output that large is no build log a person reads).
+// Most records the error list keeps from one build; the complaints after
+// them are counted, and one last record says how many were left out.
 inline constexpr std::size_t kMaxBuildMessages = 100000;
 
 // The lines of an output: cut at carriage returns and line feeds, runs of
@@ -43,8 +43,40 @@ bool isReportedLine(std::string_view line);
 // unknown record {4, "", "", 0}.
 BuildMessage parseBuildLine(std::string_view line);
 
-// Every reported line of the output, in order, as records (at most
-// kMaxBuildMessages).
+// Parses an output as it comes, piece by piece, cut anywhere: lines that
+// run across pieces are joined. Memory stays bounded whatever the output:
+// a line is read up to maxLineBytes (the rest of it is passed over), and
+// the records kept are bounded in number and in bytes. When a bound leaves
+// complaints out, the list ends with one more record, of unknown kind, that
+// says how many.
+class BuildOutputParser {
+  public:
+    struct Limits {
+        std::size_t maxRecords = kMaxBuildMessages;
+        std::size_t maxRecordBytes = std::size_t{64} << 20;  // files and texts
+        std::size_t maxLineBytes = std::size_t{4} << 20;
+    };
+
+    BuildOutputParser() : BuildOutputParser(Limits{}) {}
+    explicit BuildOutputParser(Limits limits) : limits_(limits) {}
+
+    void feed(std::string_view piece);
+    // The records, after the last line (which needs no line end).
+    std::vector<BuildMessage> finish();
+
+  private:
+    void endLine();
+
+    Limits limits_;
+    std::string line_;
+    bool lineCut_ = false;
+    std::vector<BuildMessage> records_;
+    std::size_t keptBytes_ = 0;
+    std::uint64_t left_ = 0;
+};
+
+// Every reported line of the output, in order, as records (within the
+// bounds of BuildOutputParser).
 std::vector<BuildMessage> parseBuildOutput(std::string_view output);
 
 // The display text of a record:

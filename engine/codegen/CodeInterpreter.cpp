@@ -2,12 +2,13 @@
 
 #include <new>
 
+#include "codegen/StageScript.h"
 #include "macroscript/MacroScript.h"
 #include "platform/Platform.h"
 
 namespace orven::codegen {
 
-bool CodeInterpreter::interpret(std::string_view code, std::string& out) {
+bool CodeInterpreter::interpret(std::string_view code, std::string& out, std::string_view what) {
     out.clear();
     if (!libraryRead_) {
         libraryRead_ = true;
@@ -25,8 +26,12 @@ bool CodeInterpreter::interpret(std::string_view code, std::string& out) {
         combined.append(code);
         combined.append("#TPX-ENDZONE(").append(kInterpretingZone).append(")#");
         macroscript::MacroScript script(std::move(combined));
+        limitToBudget(script, context_.budget);
         std::string text;
-        if (!script.ApplyZone(kInterpretingZone, text, 0, '\t'))
+        bool expanded = script.ApplyZone(kInterpretingZone, text, 0, '\t');
+        if (!chargeBudget(script, context_.budget, text.size(), what))
+            return false;
+        if (!expanded)
             return false;
         out = std::move(text);
         return true;

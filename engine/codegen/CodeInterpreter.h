@@ -18,8 +18,9 @@ class CodeInterpreter {
     explicit CodeInterpreter(const GenerationContext& context) : context_(context) {}
 
     // The expanded code; false (and an empty text) when the atom library
-    // cannot be read or the expansion fails.
-    bool interpret(std::string_view code, std::string& out);
+    // cannot be read or the expansion fails. The expansion counts against
+    // the run's budget under the name what.
+    bool interpret(std::string_view code, std::string& out, std::string_view what);
 
   private:
     const GenerationContext& context_;

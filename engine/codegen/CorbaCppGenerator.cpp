@@ -1,5 +1,7 @@
 #include "codegen/CorbaCppGenerator.h"
 
+#include <new>
+
 #include "codegen/CorbaCppOptions.h"
 #include "codegen/GenerationContext.h"
 #include "codegen/GlobalIdlStage.h"
@@ -66,7 +68,13 @@ bool CorbaCppGenerator::GenerateCode(std::string_view outputDirectory, int maxMe
         return false;
     std::string engineDirectory = platform::currentDirectory();
     std::string message;
-    bool done = runStages(outputDirectory, message, options);
+    bool done = false;
+    try {
+        done = runStages(outputDirectory, message, options);
+    } catch (const std::bad_alloc&) {
+        // Back to the engine directory all the same.
+        message = "Not enough memory for the generation run";
+    }
     if (!engineDirectory.empty())
         platform::changeDirectory(engineDirectory);
     if (!done)
@@ -76,12 +84,23 @@ bool CorbaCppGenerator::GenerateCode(std::string_view outputDirectory, int maxMe
 
 bool CorbaCppGenerator::runStages(std::string_view outputDirectory, std::string& error,
                                   const GenerationOptions* options) {
+    GenerationBudget budget(budgetBytes_);
     GenerationContext context;
     context.module = module_;
     context.engineDirectory = platform::currentDirectory();
     context.outputDirectory = std::string(outputDirectory);
     context.trace = trace_;
+    context.budget = &budget;
+    bool done = runStageSequence(context, error, options);
+    // A stage that stopped because the run went beyond its budget reports
+    // the budget, not its own failure.
+    if (!done && budget.exceeded())
+        error = budget.message();
+    return done;
+}
 
+bool CorbaCppGenerator::runStageSequence(GenerationContext& context, std::string& error,
+                                         const GenerationOptions* options) {
     std::string resources = context.resource("");
     if (context.engineDirectory.empty() || !platform::changeDirectory(resources)) {
         error = "Directory with code generation resources not found! (" +
@@ -89,6 +108,13 @@ bool CorbaCppGenerator::runStages(std::string_view outputDirectory, std::string&
         return false;
     }
     context.returnToEngineDirectory();
+    // Generating into the resources would overwrite the templates and copy
+    // the support files onto themselves.
+    if (platform::isInsideDirectory(context.outputDirectory, resources)) {
+        error = "The output directory lies inside the code generation resources (" +
+                std::string(kResourceDirectory) + ")";
+        return false;
+    }
     if (options == nullptr) {
         error = "Code generation options not found";
         return false;

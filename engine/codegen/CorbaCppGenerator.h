@@ -2,11 +2,13 @@
 // projects. It runs the stages of a generation in their fixed order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "catalogues/ComponentCatalogue.h"
 #include "codegen/CodeGenerator.h"
+#include "codegen/GenerationContext.h"
 
 namespace orven::model {
 class OxaModule;
@@ -37,14 +39,19 @@ class CorbaCppGenerator : public CodeGenerator {
 
     // Records the macro registrations of the next runs (none to stop).
     void setTrace(RegistrationTrace* trace) { trace_ = trace; }
+    // The expanded text each run may produce in all.
+    void setBudget(std::uint64_t bytes) { budgetBytes_ = bytes; }
 
   private:
     bool runStages(std::string_view outputDirectory, std::string& error,
                    const GenerationOptions* options);
+    bool runStageSequence(GenerationContext& context, std::string& error,
+                          const GenerationOptions* options);
 
     model::OxaModule* module_;
     const catalogues::ComponentCatalogue& catalogue_;
     RegistrationTrace* trace_ = nullptr;
+    std::uint64_t budgetBytes_ = GenerationBudget::kDefaultBytes;
 };
 
 }  // namespace orven::codegen

@@ -5,12 +5,12 @@
 
 namespace orven::codegen {
 
-bool extractExternalFile(const model::OxaModule& module, std::string_view name,
+bool extractExternalFile(const model::OxaModule& module, int kind, std::string_view name,
                          std::string_view directory, std::string& error) {
     const model::TemporaryExternals* store = module.externals().store();
     if (store == nullptr)
         return true;
-    int position = store->indexOf(name);
+    int position = store->indexOf(name, kind);
     if (position < 0) {
         error = "Internal error indexing external file";
         return false;

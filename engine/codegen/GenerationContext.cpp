@@ -1,5 +1,8 @@
 #include "codegen/GenerationContext.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/Platform.h"
 
 namespace orven::codegen {
@@ -9,6 +12,32 @@ std::string joinPath(std::string_view a, std::string_view b) {
     s += '/';
     s += b;
     return s;
+}
+
+std::size_t GenerationBudget::remaining() const {
+    std::uint64_t left = used_ < limit_ ? limit_ - used_ : 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(left, SIZE_MAX));
+}
+
+bool GenerationBudget::charge(std::uint64_t bytes, std::string_view what) {
+    used_ += bytes;
+    if (used_ > limit_ && !exceeded_) {
+        exceeded_ = true;
+        what_ = std::string(what);
+    }
+    return !exceeded_;
+}
+
+void GenerationBudget::overrun(std::string_view what) {
+    if (!exceeded_) {
+        exceeded_ = true;
+        what_ = std::string(what);
+    }
+}
+
+std::string GenerationBudget::message() const {
+    return "Memory budget of the generation run exceeded: more than " + std::to_string(limit_) +
+           " bytes of expanded text (" + what_ + ")";
 }
 
 std::string GenerationContext::resource(std::string_view name) const {

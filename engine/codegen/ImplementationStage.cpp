@@ -147,7 +147,8 @@ bool ImplementationStage::body(std::string& error) {
     bool walked = walkServices(module, error, [&](const ServiceVisit& v) {
         const model::Service& service = v.service;
         std::string code;
-        if (!interpreter.interpret(service.serverCode().text(), code)) {
+        if (!interpreter.interpret(service.serverCode().text(), code,
+                                   "code of service " + service.name())) {
             error = "Error interpreting code of service " + service.name();
             return false;
         }
@@ -197,17 +198,22 @@ bool ImplementationStage::body(std::string& error) {
     struct Section {
         const model::CodeSection& section;
         const char* failure;
+        const char* name;
         bool indent;
         std::string code;
     };
     Section sections[] = {
-        {module.startupCode(), "Error interpreting startup code", true, {}},
-        {module.preEndingCode(), "Error interpreting pre-ending code", true, {}},
-        {module.postEndingCode(), "Error interpreting post-ending code", true, {}},
-        {module.globalCode(), "Error interpreting global code", false, {}},
+        {module.startupCode(), "Error interpreting startup code", "startup code", true, {}},
+        {module.preEndingCode(), "Error interpreting pre-ending code", "pre-ending code", true, {}},
+        {module.postEndingCode(),
+         "Error interpreting post-ending code",
+         "post-ending code",
+         true,
+         {}},
+        {module.globalCode(), "Error interpreting global code", "global code", false, {}},
     };
     for (Section& s : sections) {
-        if (!interpreter.interpret(s.section.text(), s.code)) {
+        if (!interpreter.interpret(s.section.text(), s.code, s.name)) {
             error = s.failure;
             return false;
         }

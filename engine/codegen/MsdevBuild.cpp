@@ -33,18 +33,21 @@ class ReturnTo {
 
 }  // namespace
 
-std::string MsdevBuild::commandLine() const {
+std::string MsdevBuild::toolCommand() const {
     std::string line = tool_;
     line += ' ';
     line += project_;
     line += ".dsp /MAKE \"";
     line += project_;
-    line += " - Win32 Release\" > ";
-    line += kOutputFile;
+    line += " - Win32 Release\"";
     return line;
 }
 
-bool MsdevBuild::Build(std::string& output) {
+std::string MsdevBuild::commandLine() const {
+    return toolCommand() + " > " + std::string(kOutputFile);
+}
+
+bool MsdevBuild::Build(const OutputConsumer& consume) {
     std::string previous = platform::currentDirectory();
     if (previous.empty())
         return false;
@@ -53,31 +56,44 @@ bool MsdevBuild::Build(std::string& output) {
     ReturnTo back(previous);
     if (project_.find(".dsp") != std::string::npos || !isSafeProjectName(project_))
         return false;
-    if (platform::runCommand(commandLine()) == -1)
+    platform::File captured;
+    platform::FileIdentity identity;
+    if (platform::runCommandCapturing(toolCommand(), kOutputFile, captured, identity) == -1)
         return false;
-    std::string captured;
-    if (!readBuildOutput(kOutputFile, kMaxOutputBytes, captured))
-        return false;
-    output = std::move(captured);
-    return true;
+    std::string piece(1 << 16, '\0');
+    bool ok = true;
+    for (;;) {
+        std::size_t n = captured.readSome(piece.data(), piece.size());
+        if (n > 0)
+            consume(std::string_view(piece.data(), n));
+        if (n < piece.size()) {
+            ok = !captured.error();
+            break;
+        }
+    }
+    captured.close();
+    platform::deleteFileIfSame(kOutputFile, identity);
+    return ok;
 }
 
-bool readBuildOutput(std::string_view path, std::size_t limit, std::string& output) {
-    platform::FileStatus status = platform::fileStatus(path);
-    if (!status.exists || status.isDirectory)
-        return false;
-    platform::File file = platform::openForReading(path);
-    if (!file)
-        return false;
-    bool cut = status.size > limit;
-    std::string text(cut ? limit : static_cast<std::size_t>(status.size), '\0');
-    if (!text.empty() && !file.read(text.data(), text.size()))
+bool MsdevBuild::Build(std::string& output) {
+    std::string captured;
+    bool cut = false;
+    bool ran = Build([&](std::string_view piece) {
+        std::size_t room = kMaxOutputBytes - captured.size();
+        if (piece.size() > room) {
+            piece = piece.substr(0, room);
+            cut = true;
+        }
+        captured.append(piece);
+    });
+    if (!ran)
         return false;
     if (cut) {
-        std::size_t end = text.find_last_of("\r\n");
-        text.resize(end == std::string::npos ? 0 : end + 1);
+        std::size_t end = captured.find_last_of("\r\n");
+        captured.resize(end == std::string::npos ? 0 : end + 1);
     }
-    output = std::move(text);
+    output = std::move(captured);
     return true;
 }
 

@@ -12,11 +12,15 @@ namespace orven::codegen {
 // The Visual C++ 6.0 command-line driver: builds the project file
 // <project>.dsp in its configuration "<project> - Win32 Release" with
 //   msdev <project>.dsp /MAKE "<project> - Win32 Release" > tempfile.tmp
-// run in the build directory, and reads tempfile.tmp (left there) back.
+// run in the build directory. The engine creates tempfile.tmp itself
+// (whatever stood under the name before is removed, never written through),
+// reads the output back through the file it created, and removes it
+// afterwards: no temporary file stays in the build directory.
 class MsdevBuild : public BuildTool {
   public:
-    // The captured output is read up to this size; a longer output is cut at
-    // its last line end within the limit.
+    // Build(std::string&) reads the captured output up to this size; a
+    // longer output is cut at its last line end within the limit. The
+    // streaming Build reads all of it.
     static constexpr std::size_t kMaxOutputBytes = 16u << 20;
     static constexpr std::string_view kOutputFile = "tempfile.tmp";
 
@@ -30,22 +34,21 @@ class MsdevBuild : public BuildTool {
     // letter, digit, "_" or "-", which would reach the command interpreter),
     // the interpreter cannot be started or the output cannot be read.
     bool Build(std::string& output) override;
+    bool Build(const OutputConsumer& consume) override;
 
     const std::string& project() const { return project_; }
     const std::string& tool() const { return tool_; }
 
-    // The command line for the project.
+    // The command line for the project, as the interpreter runs it with its
+    // output going into the capture file.
     std::string commandLine() const;
+    // The tool's part of it, without the redirection.
+    std::string toolCommand() const;
 
   private:
     std::string project_;
     std::string tool_;
 };
-
-// Reads at most `limit` bytes of a file; when the file is longer, the text is
-// cut after its last line end within the limit. False when the file cannot
-// be opened or read.
-bool readBuildOutput(std::string_view path, std::size_t limit, std::string& output);
 
 // The project name of a module: "OXA_" + identifier of the module name +
 // "_project".

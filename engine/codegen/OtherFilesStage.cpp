@@ -49,7 +49,8 @@ bool OtherFilesStage::run(std::string& error) {
 
     const model::OxaModule& module = *context_.module;
     for (const model::ExternalEntry& entry : module.externals().list(model::kExternalPassive)) {
-        if (!extractExternalFile(module, entry.name(), context_.outputDirectory, error))
+        if (!extractExternalFile(module, model::kExternalPassive, entry.name(),
+                                 context_.outputDirectory, error))
             return false;
     }
     return true;

@@ -81,7 +81,8 @@ bool ProjectFilesStage::run(std::string& error) {
     const model::ModuleExternals& externals = module.externals();
     std::uint32_t included = 0;
     for (const model::ExternalEntry& entry : externals.list(model::kExternalData)) {
-        if (!extractExternalFile(module, entry.name(), context_.outputDirectory, error))
+        if (!extractExternalFile(module, model::kExternalData, entry.name(),
+                                 context_.outputDirectory, error))
             return false;
         if (!script.repetition(kDspZone, "external_toinclude", "externaltoinclude", included++,
                                entry.name())) {
@@ -92,7 +93,8 @@ bool ProjectFilesStage::run(std::string& error) {
     std::uint32_t compiled = 0;
     std::uint32_t linked = 0;
     for (const model::ExternalEntry& entry : externals.list(model::kExternalCode)) {
-        if (!extractExternalFile(module, entry.name(), context_.outputDirectory, error))
+        if (!extractExternalFile(module, model::kExternalCode, entry.name(),
+                                 context_.outputDirectory, error))
             return false;
         const std::string extension = fileExtension(entry.name());
         bool ok = true;

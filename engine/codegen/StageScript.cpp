@@ -1,5 +1,6 @@
 #include "codegen/StageScript.h"
 
+#include <algorithm>
 #include <new>
 
 #include "codegen/RegistrationTrace.h"
@@ -10,6 +11,7 @@ namespace orven::codegen {
 bool StageScript::open(const GenerationContext& context, std::string_view path,
                        std::string_view notFound, std::string_view notCreated, std::string& error) {
     trace_ = context.trace;
+    budget_ = context.budget;
     std::string text;
     if (!platform::readWholeFile(path, text, true)) {
         error = std::string(notFound);
@@ -49,9 +51,36 @@ bool StageScript::hasZone(std::string_view zone) {
     return script_->NumberOfZoneMacros(zone) >= 0;
 }
 
+// An expansion of a run with a budget may produce at most what is left.
+void limitToBudget(macroscript::MacroScript& script, const GenerationBudget* budget) {
+    if (budget == nullptr)
+        return;
+    macroscript::ExpansionLimits limits = script.Limits();
+    limits.maxOutputBytes =
+        std::min(macroscript::ExpansionLimits().maxOutputBytes, budget->remaining());
+    script.SetLimits(limits);
+}
+
+bool chargeBudget(const macroscript::MacroScript& script, GenerationBudget* budget,
+                  std::size_t produced, std::string_view what) {
+    if (budget == nullptr)
+        return true;
+    // Stopped at the limit that the budget set: the run is beyond it.
+    if (script.OutputLimitReached() &&
+        script.Limits().maxOutputBytes < macroscript::ExpansionLimits().maxOutputBytes) {
+        budget->overrun(what);
+        return false;
+    }
+    return budget->charge(produced, what);
+}
+
 bool StageScript::apply(std::string_view zone, std::string& text) {
     text.clear();
-    return script_->ApplyZone(zone, text, 0, '\t');
+    limitToBudget(*script_, budget_);
+    bool expanded = script_->ApplyZone(zone, text, 0, '\t');
+    if (!chargeBudget(*script_, budget_, text.size(), "zone " + std::string(zone)))
+        return false;
+    return expanded;
 }
 
 bool writeGeneratedFile(std::string_view path, std::string_view text) {

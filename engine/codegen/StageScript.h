@@ -28,13 +28,24 @@ class StageScript {
     void clean();
     // Whether the script holds the zone.
     bool hasZone(std::string_view zone);
-    // ApplyZone with indentation count 0 and the tab character.
+    // ApplyZone with indentation count 0 and the tab character; the text
+    // counts against the run's budget (an expansion beyond it fails).
     bool apply(std::string_view zone, std::string& text);
 
   private:
     std::unique_ptr<macroscript::MacroScript> script_;
     RegistrationTrace* trace_ = nullptr;
+    GenerationBudget* budget_ = nullptr;
 };
+
+// Sets the largest expansion of the script to what is left of the budget
+// (nothing happens without a budget).
+void limitToBudget(macroscript::MacroScript& script, const GenerationBudget* budget);
+// Counts an expansion of the script against the budget (true without one);
+// false when the run has gone beyond it, also when the expansion stopped at
+// the limit that limitToBudget set.
+bool chargeBudget(const macroscript::MacroScript& script, GenerationBudget* budget,
+                  std::size_t produced, std::string_view what);
 
 // Creates (or empties) a file and writes the text; false when the file
 // cannot be created or the text not written completely.

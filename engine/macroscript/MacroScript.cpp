@@ -201,6 +201,7 @@ bool MacroScript::Expansion::step(const DirectiveView& d, std::string_view zone,
     if (!replace(d, zone, out, depth, f))
         return false;
     if (out.size() > s_.limits_.maxOutputBytes) {
+        s_.outputLimitReached_ = true;
         return failLimit(
             f, limitMessage("an expansion larger than ", s_.limits_.maxOutputBytes, " bytes"));
     }
@@ -456,6 +457,7 @@ bool MacroScript::Expansion::repeat(const DirectiveView& d, std::string_view zon
         }
         if (out.size() > limits.maxOutputBytes) {
             removeActive(area);
+            s_.outputLimitReached_ = true;
             return failLimit(
                 f, limitMessage("an expansion larger than ", limits.maxOutputBytes, " bytes"));
         }
@@ -581,6 +583,7 @@ bool MacroScript::ApplyZone(std::string_view zoneName, std::string& text, int in
     }
     std::string out = std::move(text);
     out.clear();
+    outputLimitReached_ = false;
     Expansion expansion(*this);
     Failure f;
     bool ok = expansion.run(z->body, zoneName, out, 0, f);
@@ -594,6 +597,7 @@ bool MacroScript::ApplyZone(std::string_view zoneName, std::string& text, int in
         const std::size_t width = static_cast<std::size_t>(indentCount);
         if (out.size() > limits_.maxOutputBytes ||
             lines > (limits_.maxOutputBytes - out.size()) / width) {
+            outputLimitReached_ = true;
             appendErrorLine(
                 out, limitMessage("an expansion larger than ", limits_.maxOutputBytes, " bytes"));
             ok = false;
@@ -610,6 +614,7 @@ bool MacroScript::ApplyZone(std::string_view zoneName, std::string& text, int in
 }
 
 bool MacroScript::ExpandText(std::string& text, std::string_view zoneName) {
+    outputLimitReached_ = false;
     Expansion expansion(*this);
     std::string out;
     Failure f;

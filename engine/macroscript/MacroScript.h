@@ -87,6 +87,9 @@ class MacroScript {
 
     const ExpansionLimits& Limits() const { return limits_; }
     void SetLimits(const ExpansionLimits& limits) { limits_ = limits; }
+    // Whether the last ApplyZone or ExpandText failed because its text
+    // grew beyond maxOutputBytes.
+    bool OutputLimitReached() const { return outputLimitReached_; }
 
   private:
     struct ZoneInfo {
@@ -113,6 +116,7 @@ class MacroScript {
     };
     std::unordered_map<std::string, ZoneInfo, NameHash, std::equal_to<>> zones_;
     ExpansionLimits limits_;
+    bool outputLimitReached_ = false;
 };
 
 }  // namespace orven::macroscript

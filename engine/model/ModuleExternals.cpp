@@ -117,7 +117,7 @@ bool ModuleExternals::setExternalList(int kind, ExternalList list) {
     for (const ExternalEntry& e : old) {
         if (!e.pathKnown() || hasKnownEntryNamed(list, e.name()))
             continue;
-        if (store_->indexOf(e.name()) < 0)
+        if (store_->indexOf(e.name(), kind) < 0)
             return false;
         removed.push_back(e.name());
     }
@@ -127,7 +127,7 @@ bool ModuleExternals::setExternalList(int kind, ExternalList list) {
     for (const ExternalEntry& e : list) {
         if (!e.pathKnown() || hasKnownEntryNamed(old, e.name()))
             continue;
-        if (!store_->addFile(e.path(), e.name())) {
+        if (!store_->addFile(e.path(), e.name(), kind)) {
             while (store_->size() > before)
                 store_->removeAt(store_->size() - 1);
             return false;
@@ -143,7 +143,7 @@ bool ModuleExternals::setExternalList(int kind, ExternalList list) {
     // A copy whose temporary file cannot be deleted is still taken out: the
     // list must not go on naming a record that the store no longer holds.
     for (const std::string& name : removed) {
-        int at = store_->indexOf(name);
+        int at = store_->indexOf(name, kind);
         if (at >= 0)
             store_->removeAt(static_cast<std::size_t>(at));
     }
@@ -201,9 +201,9 @@ bool ModuleExternals::changeEntry(int kind, std::size_t position, std::string_vi
     }
     // The file's current content is stored again even when the name stays;
     // the old copy goes only once the new one is in the store.
-    if (!store_->addFile(entry.path(), entry.name()))
+    if (!store_->addFile(entry.path(), entry.name(), kind))
         return false;
-    int at = store_->indexOf(old.name());
+    int at = store_->indexOf(old.name(), kind);
     if (at >= 0 && static_cast<std::size_t>(at) == store_->size() - 1)
         at = -1;
     if (at < 0 && old.pathKnown()) {
@@ -251,7 +251,7 @@ bool ModuleExternals::copyOut(int kind, std::string_view directory) const {
     for (const ExternalEntry& e : list(kind)) {
         if (!e.pathKnown())
             continue;
-        int at = store_->indexOf(e.name());
+        int at = store_->indexOf(e.name(), kind);
         if (at < 0)
             return false;
         if (!store_->copyOut(static_cast<std::size_t>(at), directory, e.name()))

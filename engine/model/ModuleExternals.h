@@ -49,7 +49,9 @@ class ModuleExternals {
     ExternalList externalList(int kind) const { return list(kind); }
 
     // Replaces the list of a kind as a whole and keeps the store in step:
-    // new names are copied into the store, removed names leave it. Refused
+    // new names are copied into the store, removed names leave it. Every
+    // entry has a copy of its own: a name that stands in two lists has two
+    // copies, and each list reaches only its own. Refused
     // (false, nothing changed) for another kind, for an entry that the module
     // file could not hold, for a name that occurs twice, for a removed name
     // without stored copy, or for a file that cannot be copied.

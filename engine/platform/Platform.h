@@ -59,26 +59,83 @@ class File {
     std::FILE* f_ = nullptr;
 };
 
+// Which file an open file or a name is: device and inode. Two names that
+// give the same identity name the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool valid = false;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identityOf(const File& file);
+
 // Opens an existing file as bytes for reading and writing, after querying its
 // status; a file that cannot be opened for writing counts as missing.
 File openExisting(std::string_view path);
-// Creates a file (or empties it) as bytes for reading and writing.
+// Creates a file (or empties it) as bytes for reading and writing. A
+// symbolic link standing under the name is never followed: the call fails.
 File createFile(std::string_view path);
+// Creates a new file as bytes for reading and writing, only when nothing at
+// all stands under the name (not even a dangling link); never follows a
+// link. privateToUser makes it readable by its owner only.
+File createNewFile(std::string_view path, bool privateToUser = false);
 // Opens a file for reading only.
 File openForReading(std::string_view path);
+// Opens the file under the name for reading only when it is still the file
+// of that identity (a link standing there instead is not followed).
+File openIfSame(std::string_view path, const FileIdentity& identity);
+// Deletes the file under the name only when it is still the file of that
+// identity: whatever else stands there now (a link, another file) stays.
+bool deleteFileIfSame(std::string_view path, const FileIdentity& identity);
+
+// A file written under a side name beside its destination and put in
+// place by renaming, so that readers see either the previous file or the
+// whole new one, never a part. The side name is unpredictable and created
+// exclusively; whatever stands under the destination name (a link
+// included) is replaced, not written through. Without commit the side
+// file is removed again.
+class ReplacementFile {
+  public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Creates the side file for the destination; false when that fails.
+    bool open(std::string_view destination);
+    File& file() { return file_; }
+    const std::string& sideName() const { return side_; }
+    // Closes the side file (synced to disk when asked) and renames it over
+    // the destination, with the destination's permissions when it existed.
+    // False (the destination untouched, the side file gone) on any failure.
+    bool commit(bool syncToDisk);
+    // Removes the side file without touching the destination.
+    void discard();
+
+  private:
+    std::string destination_;
+    std::string side_;
+    File file_;
+    FileIdentity identity_;
+};
+
+// The suffix of side names: "." + tag + "-" + random letters and digits.
+std::string randomSuffix(std::string_view tag);
 
 // Reads a whole file into text. textMode drops a carriage return that stands
 // before a line feed. False when the file cannot be opened or read.
 bool readWholeFile(std::string_view path, std::string& out, bool textMode = false);
 
 // Copies a file in blocks of 16384 bytes: the source is opened as an
-// existing file, the destination created; a failed write deletes the
-// destination.
+// existing file, the destination is written as a replacement (above), so a
+// failed copy leaves whatever stood under the destination name as it was.
 bool copyFile(std::string_view source, std::string_view destination);
+// Copies the rest of an open file into another, block by block.
+bool copyContent(File& in, File& out);
 
 // Writes a file so that either the whole new content is on disk under the
-// name or the previous file is kept: the content goes to a temporary file
-// beside it, is synced, and then renamed over the old one.
+// name or the previous file is kept: the content goes to a side file beside
+// it, is synced, and then renamed over the old one.
 bool replaceFileAtomically(std::string_view path, std::string_view content);
 
 bool deleteFile(std::string_view path);
@@ -95,6 +152,13 @@ bool listDirectory(std::string_view path, std::vector<std::string>& names);
 // subdirectory cannot be created, 3 a file cannot be copied.
 int copyTree(std::string_view source, std::string_view destination);
 
+// The absolute path of an existing file or directory with every link
+// resolved; empty when it cannot be resolved.
+std::string canonicalPath(std::string_view path);
+// Whether a path lies inside a directory (or is that directory), both taken
+// with their links resolved; false when either cannot be resolved.
+bool isInsideDirectory(std::string_view path, std::string_view directory);
+
 // Current directory of the process, in engine form ("\" separators are kept
 // native here: the text is only handed back to changeDirectory).
 std::string currentDirectory();
@@ -103,6 +167,13 @@ bool changeDirectory(std::string_view path);
 // Runs one command line through the command interpreter and waits for it;
 // the interpreter's exit code, or -1 when it could not be started.
 int runCommand(const std::string& commandLine);
+// The same with the standard output going into a file that this call
+// creates itself under the name (a file or link left there before is
+// removed first; the new one is created exclusively). captured is then open
+// on it for reading from its start. -1 when the file cannot be created or
+// the interpreter not started.
+int runCommandCapturing(const std::string& commandLine, std::string_view outputFile, File& captured,
+                        FileIdentity& capturedIdentity);
 int lastErrorNumber();
 
 // The C library's ctime layout in local time without its final line feed.

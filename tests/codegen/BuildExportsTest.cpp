@@ -132,3 +132,28 @@ TEST_F(BuildExports, ReadErrorOutOfRangeWritesNothing) {
     EXPECT_STREQ(buf, "Compilation Err");  // cut to the buffer
     EXPECT_EQ(ReadError(0, nullptr, 10), 1);
 }
+
+TEST_F(BuildExports, AnErrorAfterMuchOtherOutputIsKept) {
+    // 20 MB of progress lines, then the one complaint of the build.
+    FakeMsdev tool(
+        "yes 'Compiling a file of the project, nothing to report on it' | head -n 350000\n"
+        "echo 'late.cpp(7) : error C2065: found after 20 MB'\n");
+    ASSERT_EQ(CompileLinkAutomatically(dir_.path().c_str()), 1);
+    EXPECT_EQ(records(),
+              std::vector<std::string>{"Compilation Error [7] : {late.cpp} (found after 20 MB)"});
+    // The captured output does not stay in the build directory.
+    EXPECT_FALSE(orven::test::fileExists(dir_.file("tempfile.tmp")));
+}
+
+TEST_F(BuildExports, AnErrorListTooLongForItsBoundEndsWithARecordOfTheCut) {
+    FakeMsdev tool("yes 'a.cpp(1) : error C1: same' | head -n 100005\n");
+    ASSERT_EQ(CompileLinkAutomatically(dir_.path().c_str()), 1);
+    ASSERT_EQ(NumberOfErrors(), 100001);
+    char buf[200];
+    ASSERT_EQ(ReadError(99999, buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "Compilation Error [1] : {a.cpp} (same)");
+    ASSERT_EQ(ReadError(100000, buf, sizeof buf), 1);
+    EXPECT_STREQ(buf,
+                 "Unknown Error [0] : {} (Error list cut: 5 more complaints of the build are not "
+                 "listed)");
+}

@@ -203,3 +203,49 @@ TEST_F(MsdevStandIn, MissingSourceAndMissingInclude) {
     EXPECT_EQ(records[1].file, "");
     EXPECT_NE(records[1].text.find("src/util.c"), std::string::npos);
 }
+
+TEST_F(MsdevStandIn, FileNamesNeverBecomeCompilerOptions) {
+    // External files of a module reach the project under their own names:
+    // a name that begins with "@" or "-" is a file like any other. Here
+    // "tools.lib" and "evil.cpp" hold options that would run a command if
+    // the compiler read them as a file of options.
+    const std::string pwned = dir_.file("pwned");
+    writeFile(dir_.file("evil.cpp"), "-wrapper /bin/sh,-c,touch\\ " + pwned + "\n");
+    writeFile(dir_.file("tools.lib"), "-wrapper /bin/sh,-c,touch\\ " + pwned + "\n");
+    writeFile(dir_.file("@evil.cpp"), "int fromAt() { return 1; }\n");
+    writeFile(dir_.file("-Dfrom=1.cpp"), "int fromDash() { return 2; }\n");
+    writeFile(dir_.file("lib.cpp"), "int fromLib() { return 3; }\n");
+    ASSERT_EQ(std::system(("cd '" + dir_.path() + "' && g++ -c lib.cpp -o ./@tools.lib").c_str()),
+              0);
+    std::string project = kProject;
+    project.insert(project.find("# End Group"),
+                   "# Begin Source File\n\nSOURCE=.\\@evil.cpp\n# End Source File\n"
+                   "# Begin Source File\n\nSOURCE=-Dfrom=1.cpp\n# End Source File\n"
+                   "# Begin Source File\n\nSOURCE=.\\@tools.lib\n# End Source File\n");
+    writeFile(dir_.file("OXA_T_project.dsp"), project);
+    writeFile(dir_.file("OXA_T_main.cpp"),
+              "int fromAt();\nint fromDash();\nint fromLib();\nextern \"C\" int util(void);\n"
+              "int main() { return fromAt() + fromDash() + fromLib() + util() - 6; }\n");
+    std::string output;
+    std::vector<codegen::BuildMessage> records = build(output);
+    EXPECT_TRUE(records.empty()) << output;
+    EXPECT_FALSE(test::fileExists(pwned));
+    EXPECT_EQ(std::system(("'" + dir_.file("OXA_T_project") + "'").c_str()), 0) << output;
+    // The compiler's logs went with the build.
+    for (const auto& e : std::filesystem::directory_iterator(dir_.file("Release")))
+        EXPECT_EQ(e.path().extension(), ".o") << e.path();
+}
+
+TEST_F(MsdevStandIn, ObjectsGoOnlyIntoARealReleaseDirectory) {
+    // A link named Release would take the objects elsewhere.
+    TempDir elsewhere;
+    std::filesystem::create_directory_symlink(elsewhere.path(), dir_.file("Release"));
+    writeFile(dir_.file("OXA_T_main.cpp"), kGoodMain);
+    std::string output;
+    std::vector<codegen::BuildMessage> records = build(output);
+    ASSERT_EQ(records.size(), 1u) << output;
+    EXPECT_EQ(records[0].kind, codegen::kCompilationError);
+    EXPECT_NE(records[0].text.find("'Release'"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    EXPECT_FALSE(test::fileExists(dir_.file("OXA_T_project")));
+}

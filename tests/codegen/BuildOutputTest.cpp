@@ -166,5 +166,72 @@ TEST(BuildOutput, BadOutputStaysBounded) {
     std::string many;
     for (std::size_t i = 0; i < kMaxBuildMessages + 10; ++i)
         many += "a : error\n";
-    EXPECT_EQ(parseBuildOutput(many).size(), kMaxBuildMessages);
+    std::vector<BuildMessage> kept = parseBuildOutput(many);
+    ASSERT_EQ(kept.size(), kMaxBuildMessages + 1);
+    EXPECT_EQ(kept.back().text, "Error list cut: 10 more complaints of the build are not listed");
+}
+
+TEST(BuildOutput, StreamedOutputGivesTheSameRecordsWhereverItIsCut) {
+    const std::string output =
+        "Compiling...\r\n"
+        "a.cpp(12) : error C2065: 'x' : undeclared identifier\r\n"
+        "b.cpp(3) : warning C4101: 'y'\n\n"
+        "tao_idl: \"a.idl\", line 3: syntax error\r"
+        "util.obj : error LNK2001: unresolved external symbol _f";
+    const std::vector<BuildMessage> whole = parseBuildOutput(output);
+    ASSERT_EQ(whole.size(), 4u);
+    for (std::size_t cut = 0; cut <= output.size(); ++cut) {
+        for (std::size_t second = cut; second <= output.size(); second += 7) {
+            BuildOutputParser parser;
+            parser.feed(std::string_view(output).substr(0, cut));
+            parser.feed(std::string_view(output).substr(cut, second - cut));
+            parser.feed(std::string_view(output).substr(second));
+            EXPECT_EQ(parser.finish(), whole) << cut << " " << second;
+        }
+    }
+}
+
+TEST(BuildOutput, BoundsEndTheListWithARecordOfTheCut) {
+    struct Case {
+        const char* what;
+        BuildOutputParser::Limits limits;
+        std::string output;
+        std::size_t kept;
+        std::string cut;
+    };
+    const std::string line = "a.cpp(1) : error C1: text\n";
+    const Case cases[] = {
+        {"within the bounds", {3, 1000, 100}, line + line + line, 3, ""},
+        {"too many records",
+         {3, 1000, 100},
+         line + line + line + line + line,
+         3,
+         "Error list cut: 2 more complaints of the build are not listed"},
+        {"too many bytes",
+         {100, 20, 100},
+         line + line + line,
+         2,
+         "Error list cut: 1 more complaints of the build are not listed"},
+        // A line longer than its bound is parsed from its beginning; the
+        // rest of it is not read.
+        {"long line",
+         {3, 1000, 30},
+         "a.cpp(2) : error C1: " + std::string(500, 'x') + "\n" + line,
+         2,
+         ""},
+    };
+    for (const Case& c : cases) {
+        BuildOutputParser parser(c.limits);
+        parser.feed(c.output);
+        std::vector<BuildMessage> records = parser.finish();
+        ASSERT_EQ(records.size(), c.kept + (c.cut.empty() ? 0 : 1)) << c.what;
+        if (!c.cut.empty()) {
+            EXPECT_EQ(records.back(), (BuildMessage{kUnknownMessage, "", c.cut, 0})) << c.what;
+        }
+    }
+    BuildOutputParser longLine(BuildOutputParser::Limits{3, 1000, 30});
+    longLine.feed("a.cpp(2) : error C1: " + std::string(500, 'x') + "\n");
+    std::vector<BuildMessage> records = longLine.finish();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, std::string(9, 'x'));
 }

@@ -44,7 +44,10 @@ TEST(MsdevBuild, RunsTheToolInTheBuildDirectoryAndCapturesItsOutput) {
         "echo 'on stderr' >&2\n"
         "exit 3\n");
     TempDir dir;
+    TempDir outside;
     std::string before = std::filesystem::current_path().string();
+    // A link left under the capture file's name is not written through.
+    std::filesystem::create_symlink(outside.file("captured"), dir.file("tempfile.tmp"));
     codegen::MsdevBuild build(dir.path(), "OXA_Arm_project");
     std::string output = "old";
     ASSERT_TRUE(build.Build(output));
@@ -56,7 +59,10 @@ TEST(MsdevBuild, RunsTheToolInTheBuildDirectoryAndCapturesItsOutput) {
     ASSERT_FALSE(where.empty());
     where.pop_back();  // the line feed
     EXPECT_EQ(std::filesystem::canonical(where), std::filesystem::canonical(dir.path()));
-    EXPECT_EQ(readFile(dir.file("tempfile.tmp")), output);  // left in the build directory
+    // The capture file goes once it is read.
+    EXPECT_FALSE(test::fileExists(dir.file("tempfile.tmp")));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("tempfile.tmp")));
+    EXPECT_FALSE(test::fileExists(outside.file("captured")));
 }
 
 TEST(MsdevBuild, AMissingToolStillGivesAnOutput) {
@@ -93,11 +99,17 @@ TEST(MsdevBuild, FailuresReturnToThePreviousDirectory) {
     EXPECT_FALSE(test::fileExists(dir.file("ran.txt")));
     EXPECT_FALSE(test::fileExists(dir.file("x")));
 
-    // The tool ran but its output file is gone: the build fails.
+    // The output is read through the file the engine created, even when
+    // the tool removes its name.
     codegen::MsdevBuild build(dir.path(), "OXA_A_project");
     std::string output = "old";
-    EXPECT_FALSE(build.Build(output));
+    EXPECT_TRUE(build.Build(output));
+    EXPECT_EQ(output, "");
     EXPECT_TRUE(test::fileExists(dir.file("ran.txt")));
+    EXPECT_EQ(std::filesystem::current_path().string(), before);
+    // A directory under the capture file's name stops the build.
+    std::filesystem::create_directories(dir.file("tempfile.tmp"));
+    EXPECT_FALSE(build.Build(output));
     EXPECT_EQ(std::filesystem::current_path().string(), before);
 }
 
@@ -110,25 +122,21 @@ TEST(MsdevBuild, EngineStyleDirectoryPath) {
     std::string output;
     ASSERT_TRUE(build.Build(output));
     EXPECT_EQ(output, "x : error\n");
-    EXPECT_TRUE(test::fileExists(dir.file("out/gen/tempfile.tmp")));
+    EXPECT_FALSE(test::fileExists(dir.file("out/gen/tempfile.tmp")));
 }
 
-TEST(MsdevBuild, LongOutputIsCutAtALineEnd) {
+TEST(MsdevBuild, LongOutputIsCutAtALineEndWhenReadWhole) {
+    // 100-byte lines: more than the whole-text reader keeps.
+    const std::size_t lines = codegen::MsdevBuild::kMaxOutputBytes / 100 + 50;
+    FakeMsdev tool("yes '" + std::string(99, 'a') + "' | head -n " + std::to_string(lines) + "\n");
     TempDir dir;
-    std::string line(99, 'a');
-    line += '\n';
-    std::string text;
-    for (int i = 0; i < 30; ++i)
-        text += line;
-    writeFile(dir.file("out.txt"), text);
+    codegen::MsdevBuild build(dir.path(), "OXA_A_project");
     std::string output;
-    ASSERT_TRUE(codegen::readBuildOutput(dir.file("out.txt"), 1050, output));
-    EXPECT_EQ(output, text.substr(0, 1000));
-    ASSERT_TRUE(codegen::readBuildOutput(dir.file("out.txt"), 1 << 20, output));
-    EXPECT_EQ(output, text);
-    writeFile(dir.file("one.txt"), std::string(5000, 'b'));
-    ASSERT_TRUE(codegen::readBuildOutput(dir.file("one.txt"), 1000, output));
-    EXPECT_EQ(output, "");
-    EXPECT_FALSE(codegen::readBuildOutput(dir.file("none.txt"), 1000, output));
-    EXPECT_FALSE(codegen::readBuildOutput(dir.path(), 1000, output));
+    ASSERT_TRUE(build.Build(output));
+    EXPECT_EQ(output.size(), codegen::MsdevBuild::kMaxOutputBytes / 100 * 100);
+    EXPECT_EQ(output.back(), '\n');
+    // The streaming reader hands over all of it.
+    std::size_t streamed = 0;
+    ASSERT_TRUE(build.Build([&](std::string_view piece) { streamed += piece.size(); }));
+    EXPECT_EQ(streamed, lines * 100);
 }

@@ -322,7 +322,7 @@ class EndToEndBuildBase : public ::testing::Test {
         std::string all;
         for (const std::string& r : b.records)
             all += "  " + r + "\n";
-        return all + "build output:\n" + readFile(b.directory + "/tempfile.tmp");
+        return all;
     }
 
     static std::unique_ptr<EngineWorkDir> work_;
@@ -350,9 +350,8 @@ TEST_P(EndToEndBuild, ModuleBuildsToItsExecutableWithoutErrors) {
     ASSERT_TRUE(b.failure.empty()) << b.failure;
     EXPECT_TRUE(b.records.empty()) << m->name << " has build complaints:\n" << buildLog(b);
     EXPECT_TRUE(fs::is_regular_file(executable(b))) << executable(b) << "\n" << buildLog(b);
-    std::string output = readFile(b.directory + "/tempfile.tmp");
-    EXPECT_NE(output.find(b.base + "_project.exe - 0 error(s), 0 warning(s)"), std::string::npos)
-        << output;
+    // The captured output does not stay in the build directory.
+    EXPECT_FALSE(fs::exists(b.directory + "/tempfile.tmp"));
 }
 
 // The line of a file (counted from 1); empty when there is none.
@@ -436,6 +435,35 @@ TEST_F(EndToEndBrokenBuild, UndeclaredNameInServerCodeIsACompilationErrorOnItsLi
                        << "' of group '" << group << "' of " << m->name << ":\n"
                        << buildLog(b);
     EXPECT_FALSE(fs::exists(executable(b))) << executable(b);
+}
+
+// A module file from someone else whose external files are named so that a
+// compiler would read them as options: "@evil.cpp" would make the compiler
+// read the options in "evil.cpp", which run a command. Generating and
+// building it compiles them as the files they are, and runs nothing.
+TEST_F(EndToEndBrokenBuild, ExternalFileNamesNeverRunACommand) {
+    const ModuleFile* m = nullptr;
+    for (const ModuleFile& candidate : modules_) {
+        if (m == nullptr || (!m->dependsOn.empty() && candidate.dependsOn.empty()))
+            m = &candidate;
+    }
+    ASSERT_NE(m, nullptr);
+    const std::string files = work_->file("hostile-files");
+    const std::string pwned = work_->file("pwned");
+    fs::create_directories(files);
+    orven::test::writeFile(files + "/evil.cpp",
+                           "-wrapper /bin/sh,-c,touch\\ " + pwned + " -x c /dev/null\n");
+    orven::test::writeFile(files + "/@evil.cpp", "int orvenFromAt() { return 1; }\n");
+    orven::test::writeFile(files + "/-Dmain=x.cpp", "int orvenFromDash() { return 2; }\n");
+    Build b = buildIn(*m, work_->file("hostile/" + m->base), [&] {
+        EXPECT_EQ(ChangeExternalDataEntry(3, 0, files.c_str(), "evil.cpp"), 1);
+        EXPECT_EQ(ChangeExternalDataEntry(1, 0, files.c_str(), "@evil.cpp"), 1);
+        EXPECT_EQ(ChangeExternalDataEntry(1, 1, files.c_str(), "-Dmain=x.cpp"), 1);
+    });
+    ASSERT_TRUE(b.failure.empty()) << b.failure;
+    EXPECT_FALSE(fs::exists(pwned));
+    EXPECT_TRUE(b.records.empty()) << buildLog(b);
+    EXPECT_TRUE(fs::is_regular_file(executable(b))) << buildLog(b);
 }
 
 // A free TCP port of the loopback interface (0 when none can be had).

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 
 #include "GeneratorFixture.h"
 #include "api/EngineState.h"
+#include "codegen/CorbaCppGenerator.h"
 #include "codegen/GenerationOptions.h"
 #include "model/OxaModule.h"
 #include "orven.h"
@@ -154,7 +160,10 @@ TEST_F(GenerateTest, RefusalsBeforeAnyStage) {
     const Case cases[] = {
         {"no module", 0, false, kDefaults, noModule},
         {"generator 1", 1, true, kDefaults, noModule},
-        {"generator -1", -1, true, kDefaults, noModule},
+        // Below the number of generators, but no generator has the index.
+        {"generator -1", -1, true, kDefaults, "Could not instantiate the selected generator"},
+        {"lowest index", INT_MIN, true, kDefaults, "Could not instantiate the selected generator"},
+        {"no module, generator -1", -1, false, kDefaults, noModule},
         {"10 characters", 0, true, std::string(10, '*'), "Invalid code generation options"},
         {"12 characters", 0, true, std::string(12, '*'), "Invalid code generation options"},
         {"empty", 0, true, "", "Invalid code generation options"},
@@ -382,3 +391,116 @@ TEST_F(GenerateTest, PredictChangeOptionsRewritesTheTextInPlace) {
     EXPECT_EQ(PredictChangeOptions(0, 1, text), 0);
     EXPECT_STREQ(text, "* * * * * *");
 }
+
+TEST_F(GenerateTest, TheResourceTreeIsNeverAnOutputDirectory) {
+    GeneratorWorkDir& dir = *d;
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.file(kResources))) {
+            if (e.is_regular_file())
+                files[e.path().string()] = readFile(e.path().string());
+        }
+        return files;
+    };
+    const auto before = snapshot();
+    ASSERT_GT(before.size(), 4u);
+    makeDirectories(dir.file("elsewhere"));
+    std::filesystem::create_directory_symlink(dir.resource("voxl"), dir.file("elsewhere/voxl"));
+    const std::string refused =
+        "The output directory lies inside the code generation resources "
+        "(codegeneration/WindowsACE51TAO11CPP/)";
+    const std::string outputs[] = {
+        dir.file(kResources),
+        "codegeneration/WindowsACE51TAO11CPP",
+        "codegeneration/WindowsACE51TAO11CPP/voxl",
+        "codegeneration\\WindowsACE51TAO11CPP\\voxl",
+        "./out/../codegeneration/WindowsACE51TAO11CPP/ACE51TAO11",
+        dir.file("elsewhere/voxl"),
+    };
+    for (const std::string& output : outputs) {
+        char buffer[200] = "";
+        EXPECT_EQ(Generate(0, output.c_str(), 159, buffer, kDefaults.c_str()), 0) << output;
+        EXPECT_EQ(std::string(buffer), refused.substr(0, 158)) << output;
+        EXPECT_TRUE(snapshot() == before) << output;
+    }
+    // Beside the resources is fine.
+    ::setenv("FAKE_IDL_HEADER", dir.file("skeleton.h").c_str(), 1);
+    std::string error;
+    EXPECT_EQ(generate(kDefaults, error), 1) << error;
+    EXPECT_TRUE(snapshot() == before);
+}
+
+TEST_F(GenerateTest, ARunStopsAtItsMemoryBudgetAndNamesIt) {
+    GeneratorWorkDir& dir = *d;
+    // Three services whose code is 400 KB each: two fit a budget of 1 MiB,
+    // the third goes beyond it.
+    std::string code;
+    while (code.size() < 400000)
+        code += "counter = counter + 1; // a line of a long service\n";
+    for (const char* name : {"a", "b", "c"}) {
+        model::Service& s = addService(*engine().module, "H", name);
+        s.setServerCode(model::CodeSection(code, model::TimeRestriction()));
+    }
+    const std::string options = optionsWith({GenerationFlag::ImplementationClasses});
+    GenerationOptions decoded;
+    ASSERT_TRUE(orven::codegen::decodeOptionString(0, options, decoded));
+    orven::codegen::CorbaCppGenerator generator(engine().module.get(), engine().catalogue);
+    generator.setBudget(1 << 20);
+    std::string error;
+    EXPECT_FALSE(generator.GenerateCode(dir.output(), 0, error, &decoded));
+    EXPECT_EQ(error,
+              "Memory budget of the generation run exceeded: more than 1048576 bytes of "
+              "expanded text (code of service c)");
+    EXPECT_EQ(orven::platform::canonicalPath(orven::platform::currentDirectory()),
+              orven::platform::canonicalPath(dir.path()));
+
+    // A zone expansion counts as well: here the body that holds all three.
+    generator.setBudget(2 << 20);
+    EXPECT_FALSE(generator.GenerateCode(dir.output(), 0, error, &decoded));
+    EXPECT_EQ(error,
+              "Memory budget of the generation run exceeded: more than 2097152 bytes of "
+              "expanded text (zone IMPL_BODY_FILE)");
+
+    // The default budget holds this module easily.
+    orven::codegen::CorbaCppGenerator plain(engine().module.get(), engine().catalogue);
+    EXPECT_TRUE(plain.GenerateCode(dir.output(), 0, error, &decoded)) << error;
+    EXPECT_GT(readFile(dir.out("OXA_Arm_i.cpp")).size(), 3 * code.size());
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(GenerateTest, RunningOutOfMemoryEndsTheRunWithAMessageInTheEngineDirectory) {
+    GeneratorWorkDir& dir = *d;
+    // Global data of 48 MB: the implementation header needs copies of it
+    // that a process limited to a little more than it holds cannot make.
+    engine().module->setSection(
+        model::ModuleSection::GlobalData,
+        model::CodeSection(std::string(48u << 20, 'g'), model::TimeRestriction()));
+    const std::string options = optionsWith({GenerationFlag::ImplementationClasses});
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        struct rlimit r {};
+        ::getrlimit(RLIMIT_AS, &r);
+        rlim_t pages = std::stoull(readFile("/proc/self/statm"));
+        r.rlim_cur = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (32u << 20);
+        ::setrlimit(RLIMIT_AS, &r);
+        char error[200] = "";
+        int rc = Generate(0, dir.output().c_str(), 159, error, options.c_str());
+        std::string report = std::to_string(rc) + ":" + error + ":" +
+                             orven::platform::canonicalPath(orven::platform::currentDirectory());
+        ssize_t written = ::write(fds[1], report.data(), report.size());
+        ::_exit(written > 0 ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char buf[600] = {};
+    ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buf), "0:Not enough memory for the generation run:" +
+                                    orven::platform::canonicalPath(dir.path()));
+}
+#endif

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -168,3 +171,45 @@ TEST(TaoIdl, CommandLineMistakes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(TaoIdl, WritesOnlyInsideItsOutputDirectory) {
+    // Public definitions of a module can include any IDL file: one outside
+    // the output directory is read, but gets no files written beside it.
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("gen"));
+    writeFile(dir.file("outside.idl"), "module Outside { const long X = 1; };\n");
+    writeFile(dir.file("outsideS.h"), "the user's own file");
+    writeFile(dir.file("gen/inside.idl"), "module Inside { const long Y = 2; };\n");
+    writeFile(dir.file("gen/OXA_M.idl"),
+              "#include \"../outside.idl\"\n#include \"inside.idl\"\n"
+              "module M { const long Z = 3; };\n");
+    // Links planted where stubs go are replaced, not written through.
+    std::filesystem::create_symlink(dir.file("created-through-link"), dir.file("gen/OXA_MS.h"));
+    std::filesystem::create_symlink(dir.file("outsideS.h"), dir.file("gen/OXA_MC.h"));
+    std::string err;
+    ASSERT_EQ(runIn(dir.file("gen"), taoIdl() + " OXA_M.idl", err), 0) << err;
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"gen", "outside.idl", "outsideS.h"}));
+    EXPECT_EQ(readFile(dir.file("outsideS.h")), "the user's own file");
+    EXPECT_EQ(namesIn(dir.file("gen")),
+              (std::vector<std::string>{"OXA_M.idl", "OXA_MC.cpp", "OXA_MC.h", "OXA_MS.cpp",
+                                        "OXA_MS.h", "inside.idl", "insideC.cpp", "insideC.h",
+                                        "insideS.cpp", "insideS.h", "tao_idl_err.txt"}));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("gen/OXA_MS.h")));
+    EXPECT_NE(readFile(dir.file("gen/OXA_MC.h")).find("Z"), std::string::npos);
+    // A file name that looks like an option is still a file.
+    writeFile(dir.file("gen/-Dx.idl"), "module D { const long W = 4; };\n");
+    ASSERT_EQ(runIn(dir.file("gen"), taoIdl() + " ./-Dx.idl", err), 0) << err;
+    EXPECT_TRUE(fileExists(dir.file("gen/-DxS.h")));
+}

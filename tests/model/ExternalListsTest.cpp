@@ -156,7 +156,7 @@ TEST_F(Lists, UnknownPathEntries) {
     ExternalEntry unknown("*", "u.h");
     unknown.setPathKnown(false);
     writeFile(work.file("u.h"), "U");
-    ASSERT_TRUE(m.store()->addFile(".", "u.h"));
+    ASSERT_TRUE(m.store()->addFile(".", "u.h", 0));
     ASSERT_TRUE(m.assignList(0, {unknown}));
     // Adding another entry neither copies nor removes the unknown one.
     ExternalList l = m.list(0);

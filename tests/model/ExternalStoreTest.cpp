@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "TestSupport.h"
 #include "model/TemporaryExternals.h"
@@ -39,19 +40,41 @@ class Store : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Store, TemporaryNamesCountAndSkipExistingFiles) {
+TEST_F(Store, TemporaryNamesCountAndSkipWhateverStandsThere) {
+    auto created = [](TemporaryExternals& store) {
+        std::string name;
+        orven::platform::File file;
+        orven::platform::FileIdentity identity;
+        EXPECT_TRUE(store.createTemporary(name, file, identity));
+        EXPECT_TRUE(identity.valid);
+        return name;
+    };
     TemporaryExternals store("externals", "xtrnl");
-    EXPECT_EQ(store.newTemporaryName(), "externals\\xtrnl_0.tmp");
+    EXPECT_EQ(created(store), "externals\\xtrnl_0.tmp");
+    // Nothing that stands under a name is ever taken or written through: a
+    // read-only file, a directory, a dangling link, a link to a file.
     writeFile(work.file("externals/xtrnl_2.tmp"), "keep");
     makeReadOnly(work.file("externals/xtrnl_2.tmp"));
-    EXPECT_EQ(store.newTemporaryName(), "externals\\xtrnl_1.tmp");
-    // An existing file is never taken, not even a read-only one.
-    EXPECT_EQ(store.newTemporaryName(), "externals\\xtrnl_3.tmp");
+    std::filesystem::create_directories(work.file("externals/xtrnl_3.tmp"));
+    std::filesystem::create_symlink(work.file("elsewhere"), work.file("externals/xtrnl_4.tmp"));
+    writeFile(work.file("target"), "target");
+    std::filesystem::create_symlink(work.file("target"), work.file("externals/xtrnl_5.tmp"));
+    EXPECT_EQ(created(store), "externals\\xtrnl_1.tmp");
+    EXPECT_EQ(created(store), "externals\\xtrnl_6.tmp");
     // The counter is shared by every store of the process.
+    std::filesystem::create_directories(work.file("ext/dir"));
     TemporaryExternals other("ext/dir", "g");
     EXPECT_EQ(other.directory(), "ext\\dir");
-    EXPECT_EQ(other.newTemporaryName(), "ext\\dir\\g_4.tmp");
+    EXPECT_EQ(created(other), "ext\\dir\\g_7.tmp");
     EXPECT_EQ(readFile(work.file("externals/xtrnl_2.tmp")), "keep");
+    EXPECT_EQ(readFile(work.file("target")), "target");
+    EXPECT_FALSE(fileExists(work.file("elsewhere")));
+    // A directory where no file can be made ends the search.
+    TemporaryExternals missing("no/such/dir", "g");
+    std::string name;
+    orven::platform::File file;
+    orven::platform::FileIdentity identity;
+    EXPECT_FALSE(missing.createTemporary(name, file, identity));
 }
 
 TEST_F(Store, AddFileCopiesBytesAndRemoveAtDeletesThem) {
@@ -191,15 +214,17 @@ TEST_F(Store, ExtractRefusesDamagedAppendices) {
     ASSERT_TRUE(orven::platform::listDirectory(work.file("externals"), names));
     EXPECT_TRUE(names.empty()) << names.size();
 
-    // A name field without zero byte is taken as its 128 bytes; names of 127
-    // bytes come back whole.
-    std::string ok = "$" + u32(2) + record(name127, 1 + 4 + 272, 0);
-    std::string r = record("", 1 + 4 + 272, 0);
-    std::memcpy(r.data(), full128.data(), 128);
-    writeFile(work.file("names.oxa"), ok + r);
+    // Names of 127 bytes come back whole; a name field without its zero byte
+    // holds a name that no file could carry again.
+    std::string ok = "$" + u32(1) + record(name127, 1 + 4 + 136, 0);
+    writeFile(work.file("names.oxa"), ok);
     ASSERT_TRUE(store.extract(work.file("names.oxa"), 1));
     EXPECT_EQ(store.records()[0].name, name127);
-    EXPECT_EQ(store.records()[1].name, full128);
+    std::string r = record("", 1 + 4 + 272, 0);
+    std::memcpy(r.data(), full128.data(), 128);
+    writeFile(work.file("names.oxa"), "$" + u32(2) + record(name127, 1 + 4 + 272, 0) + r);
+    EXPECT_FALSE(store.extract(work.file("names.oxa"), 1));
+    EXPECT_EQ(store.size(), 0u);
 }
 
 TEST_F(Store, AppendToRefusesNamesTheFieldCannotHold) {

@@ -192,6 +192,33 @@ TEST_F(TransformerTest, ReadAndWriteErrorsGiveZeroAndKeepTheDestination) {
     EXPECT_EQ(TransformFile(source.c_str(), "", 1, log, sizeof log), 0);
 }
 
+TEST_F(TransformerTest, WritesNeverThroughALinkBesideTheDestination) {
+    // A link planted under the name a conversion used to write first.
+    fs::create_directories(file("outside"));
+    std::string path = write("old.oxa", moduleFile("FF200703"));
+    fs::permissions(path, fs::perms(0640));
+    for (const char* target : {"outside/new", "old.oxa"}) {
+        fs::remove(path + ".transforming");
+        fs::create_symlink(file(target), path + ".transforming");
+        write("old.oxa", moduleFile("FF200703"));
+        char log[16384];
+        EXPECT_EQ(TransformFile(path.c_str(), path.c_str(), 1, log, sizeof log), 2) << log;
+        EXPECT_EQ(read(path), moduleFile("FF200704")) << target;
+        EXPECT_FALSE(fs::is_symlink(path)) << target;
+        EXPECT_FALSE(fs::exists(file("outside/new"))) << target;
+        EXPECT_TRUE(fs::is_symlink(path + ".transforming")) << target;
+        // The converted file keeps the permissions of the one it replaced.
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640)) << target;
+    }
+    // Nothing else is left in the directory.
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3);  // the file, the planted link and "outside"
+}
+
 TEST_F(TransformerTest, TheLogIsCutToItsBuffer) {
     std::string path = write("old.oxa", moduleFile("FF200703"));
     char log[8] = "";

@@ -33,6 +33,13 @@
 // Always added: the flags of pkg-config for omniORB4 and omnithread4 (or
 // omnithread), and -pthread. Objects go to the directory "Release" beside
 // the project file. Up to two files are compiled at the same time.
+//
+// File names reach the compiler and the linker as file names only: a name
+// that begins with "-" or "@" is passed as "./name". Files are written only
+// inside the project's directory: into "Release" (which must be a real
+// directory, not a link), through names that the compiler creates afresh,
+// and the compiler's logs go to files created exclusively under
+// unpredictable names.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -105,6 +112,15 @@ std::string projectPath(std::string p) {
     while (startsWith(p, "./"))
         p = p.substr(2);
     return p;
+}
+
+// A path as an argument of the compiler or linker: a name that begins with
+// "-" or "@" would be read as an option or as a file of options, so it is
+// given as "./name", which names the same file and is never an option.
+std::string asArgument(const std::string& path) {
+    if (!path.empty() && (path[0] == '-' || path[0] == '@'))
+        return "./" + path;
+    return path;
 }
 
 bool isFile(const std::string& path) {
@@ -332,12 +348,39 @@ bool orbFlags(Strings& cflags, Strings& libs) {
     return false;
 }
 
+// A log file of its own in Release: created exclusively under an
+// unpredictable name; its descriptor (closed on exec) and its name.
+int newLog(std::string& name) {
+    char pattern[] = "Release/log-XXXXXX";
+    int fd = ::mkostemp(pattern, O_CLOEXEC);
+    name = fd >= 0 ? pattern : "";
+    return fd;
+}
+
+// Reads a log and removes it.
+std::string takeLog(int fd, const std::string& name) {
+    std::string text;
+    if (fd >= 0 && ::lseek(fd, 0, SEEK_SET) == 0) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            text.append(buf, static_cast<std::size_t>(n));
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (!name.empty())
+        ::unlink(name.c_str());
+    return text;
+}
+
 // A started program with its standard output and error in a log file.
-pid_t start(const Strings& args, const std::string& log) {
+pid_t start(const Strings& args, int log) {
+    if (log < 0)
+        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_adddup2(&actions, log, 1);
+    posix_spawn_file_actions_adddup2(&actions, log, 2);
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -358,13 +401,6 @@ int finish(pid_t pid) {
             return 127;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 Strings lines(const std::string& text) {
@@ -542,6 +578,14 @@ struct Job {
     pid_t pid;
 };
 
+// Where a file the compiler writes goes: whatever stands under the name
+// (a link included) is removed first, so the new file is created afresh.
+void clearForOutput(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        ::unlink(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -610,13 +654,24 @@ int main(int argc, char** argv) {
     }
 
     ::mkdir("Release", 0755);
+    struct stat releaseStatus {};
+    if (::lstat("Release", &releaseStatus) != 0 || !S_ISDIR(releaseStatus.st_mode)) {
+        std::cout << "fatal error C1083: Cannot open output directory: 'Release': it is not a "
+                     "directory\n";
+        std::cout << projectName << ".exe - 1 error(s), 0 warning(s)\n";
+        return 1;
+    }
     std::cout << "Compiling...\n" << std::flush;
 
     // Object names, unique even for sources of the same name in two folders.
     std::vector<std::string> objects(project.sources.size());
     std::map<std::string, int> used;
     for (std::size_t i = 0; i < project.sources.size(); ++i) {
+        // The compiler passes the object's name on to its own passes, where a
+        // name that begins with "@" or "-" would again be an option.
         std::string stem = stemOf(project.sources[i]);
+        if (stem.empty() || stem[0] == '@' || stem[0] == '-')
+            stem = "_" + stem;
         int n = used[stem]++;
         objects[i] = "Release/" + stem + (n ? "_" + std::to_string(n) : "") + ".o";
     }
@@ -625,7 +680,9 @@ int main(int argc, char** argv) {
     std::vector<Job> running;
     std::size_t next = 0, shown = 0;
     std::vector<bool> done(project.sources.size(), false);
-    auto logOf = [&](std::size_t i) { return objects[i] + ".log"; };
+    std::vector<int> logs(project.sources.size(), -1);
+    std::vector<std::string> logNames(project.sources.size());
+    std::vector<std::string> startFailures(project.sources.size());
     auto show = [&]() {
         // Prints the finished files in project order.
         while (shown < project.sources.size() && done[shown]) {
@@ -637,13 +694,16 @@ int main(int argc, char** argv) {
                 ++counts.errors;
             } else {
                 int before = counts.errors;
-                reportCompilerOutput(readText(logOf(shown)), counts);
+                reportCompilerOutput(startFailures[shown] + takeLog(logs[shown], logNames[shown]),
+                                     counts);
+                logs[shown] = -1;
                 if (!ok[shown] && counts.errors == before) {
                     std::cout << "fatal error C1001: the compiler failed on '" << src << "'\n";
                     ++counts.errors;
                 }
             }
-            ::unlink(logOf(shown).c_str());
+            if (logs[shown] >= 0)
+                takeLog(logs[shown], logNames[shown]);
             std::cout << std::flush;
             ++shown;
         }
@@ -667,12 +727,14 @@ int main(int argc, char** argv) {
                 args.push_back(f);
             for (const std::string& f : orbCflags)
                 args.push_back(f);
-            args.push_back(src);
+            args.push_back(asArgument(src));
             args.push_back("-o");
-            args.push_back(objects[i]);
-            pid_t pid = start(args, logOf(i));
+            args.push_back(asArgument(objects[i]));
+            clearForOutput(objects[i]);
+            logs[i] = newLog(logNames[i]);
+            pid_t pid = start(args, logs[i]);
             if (pid <= 0) {
-                std::ofstream(logOf(i)) << args[0] << ": error: cannot be started\n";
+                startFailures[i] = args[0] + ": error: cannot be started\n";
                 done[i] = true;
                 continue;
             }
@@ -698,18 +760,19 @@ int main(int argc, char** argv) {
     bool built = false;
     if (counts.errors == 0) {
         std::cout << "Linking...\n" << std::flush;
-        Strings args = {"g++", "-pthread", "-o", project.name};
+        Strings args = {"g++", "-pthread", "-o", asArgument(project.name)};
         for (const std::string& o : objects)
-            args.push_back(o);
+            args.push_back(asArgument(o));
         for (const std::string& l : project.linkInputs)
-            args.push_back(l);
+            args.push_back(asArgument(l));
         for (const std::string& l : orbLibs)
             args.push_back(l);
-        std::string log = "Release/" + project.name + ".link.log";
+        clearForOutput(project.name);
+        std::string logName;
+        int log = newLog(logName);
         int rc = finish(start(args, log));
         int before = counts.errors;
-        int unresolved = reportLinkerOutput(readText(log), counts);
-        ::unlink(log.c_str());
+        int unresolved = reportLinkerOutput(takeLog(log, logName), counts);
         if (unresolved > 0) {
             std::cout << project.name << ".exe : fatal error LNK1120: " << unresolved
                       << " unresolved externals\n";

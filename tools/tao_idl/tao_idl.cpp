@@ -13,12 +13,21 @@
 // IDL files included with #include "X.idl" that lie beside File.idl (or in an
 // -I directory) are compiled the same way first, so that their stubs exist.
 //
+// Files are written only inside the output directory (the directory of
+// File.idl, or the -o directory): an included IDL file that lies elsewhere
+// is read, but gets no stubs. Every file is written under a name of its own
+// and then renamed into place, so a link standing where a stub goes is
+// replaced, never written through. A file name that begins with "-" reaches
+// omniidl as "./name".
+//
 // Diagnostics of omniidl are printed on stderr in the form
 //   tao_idl: "File.idl", line 12: message
 // and a failed compilation exits with a non-zero code (1 bad IDL or files
 // that cannot be written, 2 omniidl cannot be run, 3 bad command line).
 // The environment variable ORVEN_OMNIIDL names another omniidl program.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,25 +71,94 @@ bool readWhole(const std::string& path, std::string& text) {
     return true;
 }
 
+// The permissions a new file gets from the process's file mode mask.
+mode_t newFileMode() {
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes the text under a new name of its own beside the path (created
+// exclusively), then renames it over the path.
 bool writeWhole(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return false;
-        }
+    std::string tmp = path + ".XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, newFileMode()) == 0;
+    std::size_t done = 0;
+    while (ok && done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
         return false;
     }
     return true;
 }
+
+// The path with every link resolved; empty when it does not exist.
+std::string canonical(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::string();
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}
+
+// Whether a canonical path lies inside a canonical directory.
+bool inside(const std::string& path, const std::string& directory) {
+    if (path.empty() || directory.empty())
+        return false;
+    if (directory == "/")
+        return true;
+    return path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 &&
+           path[directory.size()] == '/';
+}
+
+// A path as an argument of omniidl: never read as an option.
+std::string asArgument(const std::string& path) {
+    if (!path.empty() && path[0] == '-')
+        return "./" + path;
+    return path;
+}
+
+// A directory of its own inside dir, for omniidl to write into; removed with
+// what it holds when the object goes.
+class PrivateDirectory {
+  public:
+    explicit PrivateDirectory(const std::string& dir) {
+        std::string pattern = dir + "/.tao_idl-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~PrivateDirectory() {
+        if (path_.empty())
+            return;
+        if (DIR* d = ::opendir(path_.c_str())) {
+            while (struct dirent* e = ::readdir(d)) {
+                std::string n = e->d_name;
+                if (n != "." && n != "..")
+                    ::unlink((path_ + "/" + n).c_str());
+            }
+            ::closedir(d);
+        }
+        ::rmdir(path_.c_str());
+    }
+    PrivateDirectory(const PrivateDirectory&) = delete;
+    PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 bool fileExists(const std::string& path) {
     struct stat s {};
@@ -342,7 +420,8 @@ std::vector<std::string> includedIdlFiles(const std::string& text) {
 
 struct Options {
     std::vector<std::string> includeDirs;
-    std::string outputDir;  // empty: beside the IDL file
+    std::string outputDir;   // empty: beside the IDL file
+    std::string outputRoot;  // the directory that every written file lies in (canonical)
 };
 
 int compileFile(const std::string& path, const Options& opts, std::set<std::string>& done,
@@ -351,7 +430,8 @@ int compileFile(const std::string& path, const Options& opts, std::set<std::stri
         std::cerr << "tao_idl: \"" << path << "\": includes nest too deeply\n";
         return 1;
     }
-    if (!done.insert(path).second)
+    std::string real = canonical(path);
+    if (!done.insert(real.empty() ? path : real).second)
         return 0;
     std::string text;
     if (!readWhole(path, text)) {
@@ -368,6 +448,14 @@ int compileFile(const std::string& path, const Options& opts, std::set<std::stri
         for (const std::string& d : searchDirs) {
             std::string candidate = d + "/" + inc;
             if (fileExists(candidate)) {
+                // Stubs are written beside the file only inside the output
+                // directory.
+                if (opts.outputDir.empty() && !inside(canonical(candidate), opts.outputRoot)) {
+                    std::cerr << "tao_idl: \"" << inc
+                              << "\" lies outside the output directory: no stubs are written "
+                                 "for it\n";
+                    break;
+                }
                 int rc = compileFile(candidate, opts, done, depth + 1);
                 if (rc != 0)
                     return rc;
@@ -376,17 +464,24 @@ int compileFile(const std::string& path, const Options& opts, std::set<std::stri
         }
     }
 
+    // omniidl writes into a directory of its own; its files are then
+    // renamed into place.
+    PrivateDirectory work(outDir);
+    if (work.path().empty()) {
+        std::cerr << "tao_idl: \"" << path << "\", line 0: cannot write into " << outDir << "\n";
+        return 1;
+    }
     const char* tool = std::getenv("ORVEN_OMNIIDL");
     std::vector<std::string> args{tool != nullptr && *tool != '\0' ? tool : "omniidl",
                                   "-bcxx",
                                   "-Wbh=C.h",
                                   "-Wbs=C.cpp",
                                   "-Wbuse-quotes",
-                                  "-C" + outDir,
+                                  "-C" + work.path(),
                                   "-I" + dir};
     for (const std::string& d : opts.includeDirs)
         args.push_back("-I" + d);
-    args.push_back(path);
+    args.push_back(asArgument(path));
     bool sawOutput = false;
     int rc = runOmniidl(args, sawOutput);
     if (rc < 0) {
@@ -399,10 +494,19 @@ int compileFile(const std::string& path, const Options& opts, std::set<std::stri
         return 1;
     }
     std::string clientHeader;
-    if (!readWhole(outDir + "/" + stem + "C.h", clientHeader)) {
+    if (!readWhole(work.path() + "/" + stem + "C.h", clientHeader)) {
         std::cerr << "tao_idl: \"" << path << "\", line 0: client header " << stem
                   << "C.h was not written\n";
         return 1;
+    }
+    for (const char* suffix : {"C.h", "C.cpp"}) {
+        std::string from = work.path() + "/" + stem + suffix;
+        if (fileExists(from) &&
+            std::rename(from.c_str(), (outDir + "/" + stem + suffix).c_str()) != 0) {
+            std::cerr << "tao_idl: \"" << path << "\", line 0: cannot write " << stem << suffix
+                      << "\n";
+            return 1;
+        }
     }
     std::vector<Interface> ifaces = readImplClasses(clientHeader);
     if (!writeWhole(outDir + "/" + stem + "S.h", skeletonHeader(stem, ifaces)) ||
@@ -449,6 +553,9 @@ int main(int argc, char** argv) {
     }
     std::set<std::string> done;
     for (const std::string& f : files) {
+        std::string dir, stem;
+        splitIdlPath(f, dir, stem);
+        opts.outputRoot = canonical(opts.outputDir.empty() ? dir : opts.outputDir);
         int rc = compileFile(f, opts, done, 0);
         if (rc != 0)
             return rc;

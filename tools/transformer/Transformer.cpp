@@ -4,6 +4,9 @@
 // and keeps every other byte (the text part and the external appendix).
 // Anything else (files without format information, unknown tags) is
 // reported as a conversion that is not supported.
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -142,25 +145,58 @@ FormatTag findFormatTag(const std::string& bytes) {
     return tag;
 }
 
+// A side file of its own beside the path: created exclusively (also where a
+// dangling link stands, the name is passed over) under a random name, with
+// the permissions new files get. Its descriptor, or -1.
+int createSideFile(const std::string& path, std::string& name) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char bytes[10] = {};
+        if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+            return -1;
+        name = path + ".transforming-";
+        for (unsigned char b : bytes)
+            name += kLetters[b % 36];
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 // Writes the bytes under the path so that either the whole new file is
-// there or the previous one is kept.
+// there or the previous one is kept: they go to a side file (above), which
+// then takes the path's name; a link standing under the path is replaced,
+// never written through.
 bool writeReplacing(const std::string& path, const std::string& bytes, std::string& error) {
-    std::string temp = path + ".transforming";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) {
+    std::string temp;
+    int fd = createSideFile(path, temp);
+    if (fd < 0) {
         error = std::string("cannot create the destination: ") + std::strerror(errno);
         return false;
     }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    // The new file keeps the permissions of the file it replaces.
+    struct stat old {};
+    bool ok = true;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
     }
     if (!ok) {
         error = std::string("cannot write the destination: ") + std::strerror(errno);
-        std::remove(temp.c_str());
+        ::unlink(temp.c_str());
     }
     return ok;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <new>
 #include <set>
 
 #include "catalogues/CodificationLanguage.h"
@@ -556,7 +557,7 @@ bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
         std::size_t open = text.find('(');
         std::string next;
         while (open == std::string::npos) {
-            if (!in_.getLine(next))
+            if (text.size() > TextReader::kMaxLineBytes || !in_.getLine(next))
                 return fail("No codification language");
             text.push_back('\n');
             std::size_t base = text.size();
@@ -567,7 +568,7 @@ bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
         while (text.size() < from || text.find(')', from) == std::string::npos) {
             if (text.size() > from)
                 from = text.size();
-            if (!in_.getLine(next))
+            if (text.size() > TextReader::kMaxLineBytes || !in_.getLine(next))
                 return fail("No codification language");
             text.push_back('\n');
             text.append(next);
@@ -593,7 +594,7 @@ bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
         std::size_t open = text.find('[');
         std::string next;
         while (open == std::string::npos) {
-            if (!in_.getLine(next))
+            if (text.size() > TextReader::kMaxLineBytes || !in_.getLine(next))
                 return fail("No deportabilization information");
             text.push_back('\n');
             std::size_t base = text.size();
@@ -603,7 +604,7 @@ bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
         std::size_t from = open + 1;
         while (text.find(']', from) == std::string::npos) {
             from = text.size();
-            if (!in_.getLine(next))
+            if (text.size() > TextReader::kMaxLineBytes || !in_.getLine(next))
                 return fail("No deportabilization information");
             text.push_back('\n');
             text.append(next);
@@ -690,18 +691,19 @@ bool readModuleText(std::string_view text, const catalogues::ComponentCatalogue&
     TextReader in(text);
     ModuleFileReader reader(in, catalogue, std::string());
     if (!readModuleFileText(reader, *module)) {
-        message = reader.message();
+        message = in.lineTooLong() ? messages::kLineTooLong : reader.message();
         return false;
     }
     out = std::move(module);
     return true;
 }
 
-bool loadModuleFile(std::string_view path, std::string_view externalsDirectory,
-                    std::string_view groupName, const catalogues::ComponentCatalogue& catalogue,
-                    std::unique_ptr<OxaModule>& out, std::string& message) {
-    out.reset();
-    message.clear();
+namespace {
+
+bool loadModuleFileOrThrow(std::string_view path, std::string_view externalsDirectory,
+                           std::string_view groupName,
+                           const catalogues::ComponentCatalogue& catalogue,
+                           std::unique_ptr<OxaModule>& out, std::string& message) {
     auto fail = [&](std::string text) {
         message = std::move(text);
         return false;
@@ -716,7 +718,7 @@ bool loadModuleFile(std::string_view path, std::string_view externalsDirectory,
         TextReader in(std::move(file));
         ModuleFileReader reader(in, catalogue, std::string(externalsDirectory));
         if (!readModuleFileText(reader, *module))
-            return fail(reader.message());
+            return fail(in.lineTooLong() ? messages::kLineTooLong : reader.message());
         endOfText = reader.endOfText();
     }
     // The appendix is read from the file opened as an existing file.
@@ -734,29 +736,64 @@ bool loadModuleFile(std::string_view path, std::string_view externalsDirectory,
         if (!store.extract(path, endOfText)) {
             return fail("Error extracting temporary external files");
         }
-        std::set<std::string, std::less<>> extracted;
-        for (const auto& r : store.records())
-            extracted.insert(r.name);
+        // Each entry claims a copy of its own: the records of one name in
+        // the order of the lists (data, code, passive), as the writer puts
+        // them. A file that holds one copy for a name of two lists gives the
+        // second entry a copy of it.
         static constexpr const char* kMissing[] = {"An external data file could not be found",
                                                    "An external code file could not be found",
                                                    "An external passive file could not be found"};
+        static constexpr int kKinds[] = {kExternalData, kExternalCode, kExternalPassive};
         const ExternalList* lists[] = {&data, &code, &passive};
         std::set<std::string, std::less<>> used;
         for (int i = 0; i < 3; ++i) {
+            // One list names a file once (its setter refuses a second entry).
+            std::set<std::string, std::less<>> listed;
             for (const ExternalEntry& e : *lists[i]) {
-                if (!extracted.count(e.name()))
-                    return fail(kMissing[i]);
+                if (!listed.insert(e.name()).second)
+                    return fail("Duplicate external file entry");
                 used.insert(e.name());
+                int free = store.indexOf(e.name(), TemporaryExternals::kNoOwner);
+                if (free >= 0) {
+                    store.setOwner(static_cast<std::size_t>(free), kKinds[i]);
+                    continue;
+                }
+                int any = store.indexOf(e.name());
+                if (any < 0)
+                    return fail(kMissing[i]);
+                if (!store.addCopyOf(static_cast<std::size_t>(any), kKinds[i]))
+                    return fail("Error extracting temporary external files");
             }
         }
-        for (const std::string& name : extracted) {
-            if (!used.count(name))
-                return fail("External information incoherent");
+        for (const TemporaryExternals::Record& r : store.records()) {
+            if (r.owner != TemporaryExternals::kNoOwner)
+                continue;
+            // A copy that no entry claims: a second copy of a name for one
+            // entry, or a file that no entry names.
+            return fail(used.count(r.name) ? "Duplicate embedded external file"
+                                           : "External information incoherent");
         }
     }
     module->setFilePath(path);
     out = std::move(module);
     return true;
+}
+
+}  // namespace
+
+bool loadModuleFile(std::string_view path, std::string_view externalsDirectory,
+                    std::string_view groupName, const catalogues::ComponentCatalogue& catalogue,
+                    std::unique_ptr<OxaModule>& out, std::string& message) {
+    out.reset();
+    message.clear();
+    try {
+        return loadModuleFileOrThrow(path, externalsDirectory, groupName, catalogue, out, message);
+    } catch (const std::bad_alloc&) {
+        // The half-read module has gone with its temporary files.
+        out.reset();
+        message = messages::kNoMemory;
+        return false;
+    }
 }
 
 }  // namespace orven::model::persistence

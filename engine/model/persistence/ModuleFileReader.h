@@ -33,7 +33,10 @@ namespace orven::model::persistence {
 // The messages of the module-file loader.
 namespace messages {
 inline constexpr const char* kNoObject = "No name/description/link";
-}
+inline constexpr const char* kLineTooLong =
+    "A line of the module file is longer than 16777216 bytes";
+inline constexpr const char* kNoMemory = "Not enough memory to load the module file";
+}  // namespace messages
 
 // "[" minimum "," maximum "]" as the module file writes it; an unset
 // restriction for a text that does not hold the form or a refused pair.

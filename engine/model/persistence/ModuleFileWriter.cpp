@@ -258,17 +258,12 @@ bool saveModuleFile(OxaModule& module, std::string_view path,
     if (old.exists && !platform::openExisting(path))
         return false;
 
-    std::string temporary;
-    for (int n = 0;; ++n) {
-        temporary = std::string(path) + ".saving" + (n == 0 ? std::string() : std::to_string(n));
-        if (!platform::fileStatus(temporary).exists)
-            break;
-        if (n > 1000)
-            return false;
-    }
-    platform::File out = platform::createFile(temporary);
-    if (!out)
+    // The new file is written under a side name of its own beside the old
+    // one and takes its name only when it is complete.
+    platform::ReplacementFile replacement;
+    if (!replacement.open(path))
         return false;
+    platform::File& out = replacement.file();
     // The text goes out as it is written; the appendix starts after its "$".
     ModuleFileWriter writer(catalogue);
     writer.setSink(&out);
@@ -278,12 +273,8 @@ bool saveModuleFile(OxaModule& module, std::string_view path,
     if (ok && module.externals().hasStore()) {
         ok = module.externals().store()->appendTo(out, endOfText);
     }
-    ok = ok && out.flushToDisk();
-    ok = out.close() && ok;
-    if (!ok || !platform::renameFile(temporary, path)) {
-        platform::deleteFile(temporary);
+    if (!ok || !replacement.commit(true))
         return false;
-    }
     module.setFilePath(path);
     return true;
 }

@@ -15,8 +15,14 @@ TextReader::TextReader(platform::File file)
 
 TextReader::TextReader(std::string_view text) : data_(text.data()), size_(text.size()) {}
 
+bool TextReader::stopTooLong() {
+    tooLong_ = true;
+    pos_ = size_;
+    return false;
+}
+
 bool TextReader::refill() {
-    if (!fromFile_ || !file_ || failed_)
+    if (tooLong_ || !fromFile_ || !file_ || failed_)
         return false;
     base_ += size_;
     pos_ = 0;
@@ -38,15 +44,20 @@ bool TextReader::getLine(std::string& line) {
         any = true;
         const char* start = data_ + pos_;
         const void* nl = std::memchr(start, '\n', size_ - pos_);
+        std::size_t n = nl != nullptr
+                            ? static_cast<std::size_t>(static_cast<const char*>(nl) - start)
+                            : size_ - pos_;
+        if (line.size() + n > kMaxLineBytes + 1)  // a carriage return may end it
+            return stopTooLong();
+        line.append(start, n);
         if (nl != nullptr) {
-            std::size_t n = static_cast<const char*>(nl) - start;
-            line.append(start, n);
             pos_ += n + 1;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            if (line.size() > kMaxLineBytes)
+                return stopTooLong();
             return true;
         }
-        line.append(start, size_ - pos_);
         pos_ = size_;
     }
     if (!line.empty() && line.back() == '\r')
@@ -75,13 +86,16 @@ bool TextReader::readUntil(char c, std::string& out) {
             return false;
         const char* start = data_ + pos_;
         const void* hit = std::memchr(start, c, size_ - pos_);
+        std::size_t n = hit != nullptr
+                            ? static_cast<std::size_t>(static_cast<const char*>(hit) - start)
+                            : size_ - pos_;
+        if (out.size() + n > kMaxLineBytes)
+            return stopTooLong();
+        out.append(start, n);
         if (hit != nullptr) {
-            std::size_t n = static_cast<const char*>(hit) - start;
-            out.append(start, n);
             pos_ += n + 1;
             return true;
         }
-        out.append(start, size_ - pos_);
         pos_ = size_;
     }
 }

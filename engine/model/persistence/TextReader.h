@@ -15,6 +15,10 @@ namespace orven::model::persistence {
 class TextReader {
   public:
     static constexpr int kEnd = -1;
+    // The longest line (and the longest text up to a delimiter) that is
+    // read: a longer one ends the input, so that no single line of a file
+    // can take more memory than this.
+    static constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 
     // Reads an open file from its current position (the reader owns it).
     explicit TextReader(platform::File file);
@@ -51,13 +55,18 @@ class TextReader {
     bool atEnd() { return peek() == kEnd; }
     // False when reading the file failed (as opposed to reaching its end).
     bool failed() const { return failed_; }
+    // Whether reading stopped at a line longer than kMaxLineBytes.
+    bool lineTooLong() const { return tooLong_; }
 
   private:
     bool refill();
+    // Notes an over-long line: the input ends there.
+    bool stopTooLong();
 
     platform::File file_;
     bool fromFile_ = false;
     bool failed_ = false;
+    bool tooLong_ = false;
     std::vector<char> buffer_;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
