@@ -3,6 +3,12 @@
 // DATA_DIR holds nonportable.cps; the module files and the sources of their
 // external files are written into EXAMPLES_DIR (sources/...), and every
 // module file is loaded back as a check.
+//
+//   make_examples --generate DATA_DIR OUTPUT_DIR MODULE.oxa...
+// verifies (with repairs, as the designer's GENERATE does) and generates
+// every module file given, in the order given, into OUTPUT_DIR with every
+// stage on; the IDL compiler "tao_idl" must be on the search path. Modules
+// that others depend on come first, so that their client stubs are there.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "orven.h"
 
@@ -307,12 +314,66 @@ void robotArm(int e0000, int c0006) {
     saveAndCheck("robot_arm.oxa");
 }
 
+// Absolute form of a path given on the command line.
+std::string absolute(const char* path) {
+    if (path[0] == '/')
+        return path;
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr)
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
+int generate(const std::vector<std::string>& files, const std::string& output) {
+    for (const std::string& file : files) {
+        char message[400] = "";
+        if (LoadOXAModule(file.c_str(), sizeof message, message) != 1) {
+            std::fprintf(stderr, "make_examples: %s does not load: %s\n", file.c_str(), message);
+            return 1;
+        }
+        char report[4096] = "";
+        const int verified = GeneratorValidate(0, 1, report, sizeof report);
+        if (verified != 1 && verified != 2) {
+            std::fprintf(stderr, "make_examples: verification of %s failed:\n%s\n", file.c_str(),
+                         report);
+            return 1;
+        }
+        if (Generate(0, output.c_str(), sizeof message - 1, message, "***********") != 1) {
+            std::fprintf(stderr, "make_examples: generating %s: %s\n", file.c_str(), message);
+            return 1;
+        }
+        std::printf("generated %s into %s\n", file.c_str(), output.c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_examples DATA_DIR EXAMPLES_DIR\n");
+    const bool generating = argc >= 4 && std::string(argv[1]) == "--generate";
+    if (!generating && argc != 3) {
+        std::fprintf(stderr,
+                     "usage: make_examples DATA_DIR EXAMPLES_DIR\n"
+                     "       make_examples --generate DATA_DIR OUTPUT_DIR MODULE.oxa...\n");
         return 2;
+    }
+    if (generating) {
+        std::vector<std::string> files;
+        for (int i = 4; i < argc; ++i)
+            files.push_back(absolute(argv[i]));
+        const std::string output = absolute(argv[3]);
+        char externals[] = "/tmp/orven-generate-XXXXXX";
+        char error[256];
+        if (::mkdtemp(externals) == nullptr || ::chdir(argv[2]) != 0 ||
+            InitializeOrvenInterface(externals, nullptr, error, sizeof error) != 1) {
+            std::fprintf(stderr, "make_examples: cannot start the engine in %s\n", argv[2]);
+            return 1;
+        }
+        ::mkdir(output.c_str(), 0777);
+        const int result = generate(files, output);
+        FinalizeOrvenInterface();
+        ::rmdir(externals);
+        return result;
     }
     // Dates are written in local time; the examples use UTC.
     ::setenv("TZ", "UTC", 1);
