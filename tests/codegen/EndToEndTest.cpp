@@ -30,8 +30,9 @@ namespace {
 const char* kDefaults = "******* * *";
 
 struct Generated {
-    std::string name;  // module name
-    std::string base;  // moduleBaseName
+    std::string name;       // module name
+    std::string base;       // moduleBaseName
+    std::string directory;  // where it was generated
 };
 }  // namespace
 
@@ -43,8 +44,13 @@ TEST(EndToEnd, GeneratedModulesPassTheIdlCompilerAndTheCppCompiler) {
     ASSERT_EQ(InitializeOrvenInterface("externals", nullptr, error, sizeof error), 1) << error;
     std::string path = toolDir + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
     ::setenv("PATH", path.c_str(), 1);
-    const std::string out = work.file("out");
-    fs::create_directories(out);
+    // The examples in one directory (their dependencies meet there), the
+    // modules made here in another (they have the examples' names).
+    const std::string examplesOut = work.file("out/examples");
+    const std::string builtInOut = work.file("out/builtin");
+    std::string out = examplesOut;
+    fs::create_directories(examplesOut);
+    fs::create_directories(builtInOut);
     fs::create_directories(work.file("src"));
 
     std::vector<Generated> generated;
@@ -52,8 +58,8 @@ TEST(EndToEnd, GeneratedModulesPassTheIdlCompilerAndTheCppCompiler) {
         char message[400] = "";
         ASSERT_EQ(Generate(0, out.c_str(), sizeof message - 1, message, kDefaults), 1)
             << what << ": " << message;
-        generated.push_back(
-            {engine().module->name(), orven::codegen::moduleBaseName(engine().module->name())});
+        generated.push_back({engine().module->name(),
+                             orven::codegen::moduleBaseName(engine().module->name()), out});
     };
 
     // The example modules, then two modules made here.
@@ -69,6 +75,7 @@ TEST(EndToEnd, GeneratedModulesPassTheIdlCompilerAndTheCppCompiler) {
         ASSERT_EQ(LoadOXAModule(file.c_str(), sizeof message, message), 1) << file << message;
         generateCurrent(file);
     }
+    out = builtInOut;
     engine().module = cameraModule();
     generateCurrent("Camera");
     engine().module = armModule(work.file("src"));
@@ -76,7 +83,7 @@ TEST(EndToEnd, GeneratedModulesPassTheIdlCompilerAndTheCppCompiler) {
     engine().module.reset();
 
     // No expansion failed anywhere.
-    for (const auto& e : fs::recursive_directory_iterator(out)) {
+    for (const auto& e : fs::recursive_directory_iterator(work.file("out"))) {
         if (e.is_regular_file()) {
             EXPECT_EQ(readFile(e.path().string()).find("PARSING ERROR"), std::string::npos)
                 << e.path();
@@ -88,21 +95,21 @@ TEST(EndToEnd, GeneratedModulesPassTheIdlCompilerAndTheCppCompiler) {
         for (const std::string& f :
              {g.base + ".idl", g.base + "_i.h", g.base + "_i.cpp", g.base + "_main.cpp",
               g.base + "_workspace.dsw", g.base + "_project.dsp", g.base + "C.h", g.base + "S.h"}) {
-            EXPECT_TRUE(fs::exists(out + "/" + f)) << f;
+            EXPECT_TRUE(fs::exists(g.directory + "/" + f)) << f;
         }
         const std::string log = work.file(g.base + ".log");
-        EXPECT_EQ(runIn(out, "omniidl -I. " + g.base + ".idl", log), 0) << g.name << ":\n"
-                                                                        << readFile(log);
+        EXPECT_EQ(runIn(g.directory, "omniidl -I. " + g.base + ".idl", log), 0) << g.name << ":\n"
+                                                                                << readFile(log);
         for (const std::string& source : {g.base + "_i.cpp", g.base + "_main.cpp"}) {
             EXPECT_EQ(
-                runIn(out, "g++ -fsyntax-only -Wall " + orb + " -I. -Ivoxl -IACE51TAO11 " + source,
-                      log),
+                runIn(g.directory,
+                      "g++ -fsyntax-only -Wall " + orb + " -I. -Ivoxl -IACE51TAO11 " + source, log),
                 0)
                 << source << ":\n"
                 << readFile(log);
         }
     }
-    EXPECT_EQ(runIn(out, "omniidl -I. orven.idl", work.file("orven.log")), 0)
+    EXPECT_EQ(runIn(examplesOut, "omniidl -I. orven.idl", work.file("orven.log")), 0)
         << readFile(work.file("orven.log"));
-    EXPECT_EQ(readFile(out + "/pulse.h"), "#define PULSE 1\n");
+    EXPECT_EQ(readFile(builtInOut + "/pulse.h"), "#define PULSE 1\n");
 }

@@ -486,7 +486,7 @@ void Runtime::Impl::keepBinding() {
             break;
         if (bind(failure)) {
             bool first = !everBound.exchange(true);
-            double lost = faultDuration(key);
+            double lost = std::round(faultDuration(key) * 1000.0) / 1000.0;
             if (!reportRecovery(key, "bound again as \"" + identifier + "\" (kind OXA) after " +
                                          formatSeconds(lost) + " s: " + why)) {
                 userLog((first ? "bound as \"" : "bound again as \"") + identifier +
@@ -751,7 +751,7 @@ void DependencyBase::reached() {
     const std::string key = faultKey();
     if (!inFault(key))
         return;
-    double d = faultDuration(key);
+    double d = std::round(faultDuration(key) * 1000.0) / 1000.0;
     reportRecovery(key, "module " + name() + " reached again after " + formatSeconds(d) + " s");
 }
 

@@ -2,6 +2,7 @@
 #include "orven_events.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <map>
 #include <set>
@@ -165,11 +166,16 @@ void renew(State& s, const std::string& producer, const std::set<::CORBA::Long>&
         p.everSubscribed = p.everSubscribed || !taken.empty();
     }
     if (taken.size() == codes.size()) {
-        double d = faultDuration(faultKey(producer));
-        if (!reportRecovery(faultKey(producer), "subscribed again to the beta events of " + name +
-                                                    " after " + formatSeconds(d) + " s") &&
-            first)
-            userLog("subscribed to the beta events of " + name);
+        const std::string key = faultKey(producer);
+        const std::string lost = formatSeconds(std::round(faultDuration(key) * 1000.0) / 1000.0);
+        if (first) {
+            if (!reportRecovery(key, "subscribed to the beta events of " + name + " (after " +
+                                         lost + " s without it)"))
+                userLog("subscribed to the beta events of " + name);
+        } else {
+            reportRecovery(
+                key, "subscribed again to the beta events of " + name + " after " + lost + " s");
+        }
     }
 }
 
@@ -242,8 +248,11 @@ int dispatch(const std::string& producer, const std::string& origin, ::CORBA::Lo
         try {
             chosen[i].function(origin.c_str(), copy);
         } catch (const ::CORBA::Exception& e) {
-            userLogLimited("handler:" + chosen[i].name,
-                           "handler " + chosen[i].name + " failed: " + exceptionName(e));
+            // A module that is ending refuses its handlers: nothing to report.
+            Runtime* rt = Runtime::instance();
+            if (rt == 0 || !rt->closing())
+                userLogLimited("handler:" + chosen[i].name,
+                               "handler " + chosen[i].name + " failed: " + exceptionName(e));
         } catch (const std::exception& e) {
             userLogLimited("handler:" + chosen[i].name,
                            "handler " + chosen[i].name + " failed: " + e.what());
