@@ -17,6 +17,7 @@
 #include "QtInteraction.h"
 #include "Screenshots.h"
 #include "ScriptedInteraction.h"
+#include "ServiceData.h"
 
 using orven::designer::MainForm;
 
@@ -74,6 +75,10 @@ int takeScreenshot(const QString& file, const QString& module, const QString& vi
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A helper run that reads a service of another module file.
+    if (orven::designer::isServiceDataHelper(argc, argv)) {
+        return orven::designer::serviceDataHelper(argc, argv);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVEN_MD"));
     const QStringList args = QApplication::arguments();
