@@ -113,3 +113,72 @@ TEST(EndToEnd, GeneratedModulesPassTheIdlCompilerAndTheCppCompiler) {
         << readFile(work.file("orven.log"));
     EXPECT_EQ(readFile(builtInOut + "/pulse.h"), "#define PULSE 1\n");
 }
+
+// Code that names types and helpers of the ORB as CORBA::X is repaired by the
+// verification into ORVEN::X (and unqualified string functions are
+// qualified); the repaired code builds against the run-time support.
+TEST(EndToEnd, CodeRepairedByTheVerificationBuilds) {
+    const std::string toolDir = orven::test::binaryDir() + "/tools/bin";
+    ASSERT_TRUE(fs::exists(toolDir + "/tao_idl")) << "build the tao_idl stand-in first";
+    EngineWorkDir work;
+    char error[400] = "";
+    ASSERT_EQ(InitializeOrvenInterface("externals", nullptr, error, sizeof error), 1) << error;
+    std::string path = toolDir + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    ::setenv("PATH", path.c_str(), 1);
+
+    auto m = std::make_unique<model::OxaModule>("Repaired", "A module whose code names the ORB",
+                                                "externals");
+    m->setCodificationLanguage(
+        orven::catalogues::CodificationLanguage(orven::catalogues::CodificationLanguage::kCpp));
+    model::GroupOfServices* g = m->addGroup("Main", "The services of this module");
+    model::Service* s = g->addService("count", "Counts what the ORB gives");
+    s->setOutputData(model::CodeSection("unsigned long total\nstring name"));
+    s->setServerCode(model::CodeSection(
+        "CORBA::ULong n = 0;\n"
+        "CORBA::Long l = -1; CORBA::Short sh = 1; CORBA::UShort us = 1; CORBA::Octet o = 1;\n"
+        "CORBA::LongLong ll = 1; CORBA::ULongLong ull = 1; CORBA::Float f = 0.5f;\n"
+        "CORBA::Double d = 0.5; CORBA::Boolean b = true; CORBA::Char c = 'a';\n"
+        "CORBA::String_var text = CORBA::string_dup(\"counted\");\n"
+        "char* raw = string_alloc(4);\n"
+        "string_free(raw);\n"
+        "CORBA::Object_var object = CORBA::Object::_nil();\n"
+        "if (CORBA::is_nil(object)) {\n"
+        "    n = n + 1;\n"
+        "}\n"
+        "CORBA::Any any;\n"
+        "any <<= n;\n"
+        "try {\n"
+        "    throw CORBA::TRANSIENT(0, CORBA::COMPLETED_NO);\n"
+        "} catch (const CORBA::SystemException& e) {\n"
+        "    n = n + (e.completed() == CORBA::COMPLETED_NO ? 1 : 0);\n"
+        "} catch (const CORBA::Exception&) {\n"
+        "}\n"
+        "CORBA::ORB_var orb;\n"
+        "CORBA::ULong_out out(n);\n"
+        "(void)l; (void)sh; (void)us; (void)o; (void)ll; (void)ull; (void)f; (void)d; (void)b;\n"
+        "(void)c; (void)orb; (void)out;\n"
+        "total = n;\n"
+        "name = CORBA::string_dup(text.in());\n"));
+    engine().module = std::move(m);
+
+    char report[4096] = "";
+    ASSERT_EQ(GeneratorValidate(0, 1, report, sizeof report), 2) << report;
+    const std::string code = engine().module->findService("Main", "count")->serverCode().text();
+    EXPECT_EQ(code.find("CORBA::"), std::string::npos) << code;
+    EXPECT_NE(code.find("ORVEN::string_free(raw)"), std::string::npos) << code;
+
+    const std::string out = work.file("out");
+    fs::create_directories(out);
+    char message[400] = "";
+    ASSERT_EQ(Generate(0, out.c_str(), sizeof message - 1, message, kDefaults), 1) << message;
+    engine().module.reset();
+    const std::string orb = "$(pkg-config --cflags omniORB4 omnithread4)";
+    const std::string log = work.file("repaired.log");
+    EXPECT_EQ(runIn(out,
+                    "g++ -fsyntax-only -Wall -Werror " + orb +
+                        " -I. -Ivoxl -IACE51TAO11 OXA_Repaired_i.cpp",
+                    log),
+              0)
+        << readFile(log) << "\n"
+        << readFile(out + "/OXA_Repaired_i.cpp");
+}
