@@ -1400,7 +1400,7 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
                            unsigned position, bool serialize, double designedMinimum,
                            double designedMaximum, int kind)
     : service_(service != 0 ? service : ""),
-      caller_(info.caller.in() != 0 ? info.caller.in() : ""),
+      caller_(),
       execution_(service_),
       callerMinimum_(info.timeMin),
       callerMaximum_(info.timeMax),
@@ -1416,10 +1416,13 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
     Runtime* rt = Runtime::instance();
     if (rt != 0 && rt->closing())
         refuse(kEndingMinor);
-    if (kind_ == kRegularService && requestsBlocked(service_))
+    if (kind_ == kRegularService && execution_.blocked())
         refuse(kBlockedMinor);
+    const char* caller = info.caller.in() != 0 ? info.caller.in() : "";
+    if (callerMinimum_ >= 0.0 || callerMaximum_ >= 0.0)
+        caller_ = caller;  // for the report of an execution out of its time
     // Calls from other modules wait for the end of the startup logic.
-    if (rt != 0 && !rt->startupDone() && caller_ != moduleName()) {
+    if (rt != 0 && !rt->startupDone() && caller != moduleName()) {
         double until = steadySeconds() + kStartupWaitSeconds;
         while (!rt->startupDone()) {
             if (rt->closing() || waitForShutdown(0.02) || steadySeconds() > until)
@@ -1456,10 +1459,15 @@ std::string ServiceScope::what() const {
 }
 
 void ServiceScope::endExecution() {
-    double elapsed = steadySeconds() - start_;
     execution_.finished();
-    checkTimeRestriction(what(), elapsed, designedMinimum_, designedMaximum_, "designed");
-    if (callerMinimum_ >= 0.0 || callerMaximum_ >= 0.0)
+    const bool designed = designedMinimum_ >= 0.0 || designedMaximum_ >= 0.0;
+    const bool expected = callerMinimum_ >= 0.0 || callerMaximum_ >= 0.0;
+    if (!designed && !expected)
+        return;  // nothing to check: no time taken, no text made
+    double elapsed = steadySeconds() - start_;
+    if (designed)
+        checkTimeRestriction(what(), elapsed, designedMinimum_, designedMaximum_, "designed");
+    if (expected)
         checkTimeRestriction(what(), elapsed, callerMinimum_, callerMaximum_,
                              "expected by " + (caller_.empty() ? std::string("?") : caller_));
 }

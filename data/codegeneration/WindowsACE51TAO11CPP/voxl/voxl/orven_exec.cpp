@@ -380,6 +380,7 @@ struct PendingState {
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<unsigned> count{0};
+    std::atomic<int> watchers{0};  // threads waiting for no pending request
 };
 
 PendingState& pendingState() {
@@ -398,8 +399,8 @@ void endRequest() {
     unsigned now = s.count.load();
     while (now > 0 && !s.count.compare_exchange_weak(now, now - 1)) {
     }
-    if (now <= 1) {
-        // Somebody may wait for no pending request: wake them up.
+    if (now <= 1 && s.watchers.load() > 0) {
+        // Somebody waits for no pending request: wake them up.
         { std::lock_guard<std::mutex> lock(s.mutex); }
         s.changed.notify_all();
     }
@@ -412,16 +413,22 @@ unsigned pendingRequests() {
 bool waitNoPendingRequests(double seconds) {
     PendingState& s = pendingState();
     std::unique_lock<std::mutex> lock(s.mutex);
-    return waitFor(s.changed, lock, seconds, [&s] { return s.count == 0; });
+    ++s.watchers;
+    bool none = waitFor(s.changed, lock, seconds, [&s] { return s.count == 0; });
+    --s.watchers;
+    return none;
 }
 
+// The counts of one service. The table keeps every slot for the life of the
+// program, so that an execution holds its slot's address; the counts
+// themselves are atomic, so that an execution takes the table's mutex only
+// once, to find its slot.
 struct ServiceExecution::Slot {
-    std::string method;
-    unsigned running = 0;
-    unsigned waiting = 0;
-    unsigned long cleanings = 0;
-    unsigned long executions = 0;
-    bool blocked = false;
+    std::atomic<unsigned> running{0};
+    std::atomic<unsigned> waiting{0};
+    std::atomic<unsigned long> cleanings{0};
+    std::atomic<unsigned long> executions{0};
+    std::atomic<bool> blocked{false};
 };
 
 namespace {
@@ -440,9 +447,7 @@ ServiceTable& serviceTable() {
 // The slot of a method; the caller holds the table's mutex. std::map keeps
 // the address of an element for its whole life.
 ServiceExecution::Slot& slotOf(ServiceTable& t, const std::string& method) {
-    ServiceExecution::Slot& slot = t.slots[method];
-    slot.method = method;
-    return slot;
+    return t.slots[method];
 }
 
 bool matches(const ServiceDescription& d, const std::string& service) {
@@ -506,7 +511,7 @@ int cleanPendingRequests(const std::string& service) {
                 continue;
             known = true;
             ServiceExecution::Slot& slot = slotOf(t, d.method);
-            cleaned += static_cast<int>(slot.waiting);
+            cleaned += static_cast<int>(slot.waiting.load());
             ++slot.cleanings;
         }
     }
@@ -534,42 +539,32 @@ int serviceState(const std::string& service, ServiceState& state) {
 
 ServiceExecution::ServiceExecution(const std::string& method) {
     ServiceTable& t = serviceTable();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    slot_ = &slotOf(t, method);
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        slot_ = &slotOf(t, method);
+    }
     ++slot_->running;
 }
 
 ServiceExecution::~ServiceExecution() {
-    ServiceTable& t = serviceTable();
-    std::lock_guard<std::mutex> lock(t.mutex);
     --slot_->running;
 }
 
+bool ServiceExecution::blocked() const {
+    return slot_->blocked;
+}
+
 bool ServiceExecution::lock(const std::function<bool()>& giveUp) {
-    ServiceTable& t = serviceTable();
-    unsigned long seen;
-    {
-        std::lock_guard<std::mutex> lock(t.mutex);
-        seen = slot_->cleanings;
-        ++slot_->waiting;
-    }
     Slot* slot = slot_;
-    bool taken = moduleLock().lockUnless([&t, slot, seen, &giveUp] {
-        {
-            std::lock_guard<std::mutex> lock(t.mutex);
-            if (slot->cleanings != seen)
-                return true;
-        }
-        return giveUp && giveUp();
-    });
-    std::lock_guard<std::mutex> lock(t.mutex);
-    --slot_->waiting;
+    const unsigned long seen = slot->cleanings;
+    ++slot->waiting;
+    bool taken = moduleLock().lockUnless(
+        [slot, seen, &giveUp] { return slot->cleanings != seen || (giveUp && giveUp()); });
+    --slot->waiting;
     return taken;
 }
 
 void ServiceExecution::finished() {
-    ServiceTable& t = serviceTable();
-    std::lock_guard<std::mutex> lock(t.mutex);
     ++slot_->executions;
 }
 

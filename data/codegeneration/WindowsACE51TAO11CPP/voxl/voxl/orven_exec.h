@@ -173,6 +173,8 @@ class ServiceExecution {
     bool lock(const std::function<bool()>& giveUp);
     // One execution done (a permanent service counts every round).
     void finished();
+    // Whether the service's requests are blocked.
+    bool blocked() const;
 
     struct Slot;  // the counts of one service
 
