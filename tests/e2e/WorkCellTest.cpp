@@ -17,6 +17,7 @@
 // Every program is stopped when the test ends, also when it fails.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -114,8 +115,13 @@ class WorkCell : public ::testing::Test {
                         log),
                   0)
             << readFile(log);
+        // ORVEN_E2E_CXXFLAGS builds the programs with other flags, for example
+        // "-O1 -g -fsanitize=thread" to run the application under a sanitizer.
+        const char* flags = std::getenv("ORVEN_E2E_CXXFLAGS");
+        const std::string make = std::string("make -f Makefile.orven -j2") +
+                                 (flags != nullptr ? " CXXFLAGS='" + std::string(flags) + "'" : "");
         const std::string makeLog = directory_ + "/make.log";
-        ASSERT_EQ(runIn(out_, "make -f Makefile.orven -j2", makeLog), 0) << readFile(makeLog);
+        ASSERT_EQ(runIn(out_, make, makeLog), 0) << readFile(makeLog);
         const std::string prioLog = directory_ + "/priorities.log";
         ASSERT_EQ(
             runIn(examples,
@@ -283,6 +289,34 @@ TEST_F(WorkCell, RunsRecoversAndEndsCleanly) {
     EXPECT_EQ(armOrigin, "Robot Arm");
     EXPECT_EQ(calibrated, 1u);
 
+    // A few clients at once, while the events flow and the monitors run.
+    {
+        std::vector<std::thread> clients;
+        std::atomic<int> failures(0);
+        for (int t = 0; t < 4; ++t) {
+            clients.emplace_back([&, t] {
+                for (int k = 0; k < 25; ++k) {
+                    unsigned long f = 0;
+                    long st = 0;
+                    ArmStatus a;
+                    if ((t % 2 == 0 ? inspect(f, st) : armStatus(a)) != 0)
+                        ++failures;
+                    unsigned long frames = 0, calibrations = 0;
+                    long faults = 0;
+                    ORVEN::DynamicArguments info;
+                    info.out(frames);
+                    info.out(calibrations);
+                    info.out(faults);
+                    if (ORVEN::dynamicRequest("Camera", "frameInfo", info, -1, -1, 5.0) != 0)
+                        ++failures;
+                }
+            });
+        }
+        for (std::thread& c : clients)
+            c.join();
+        EXPECT_EQ(failures, 0);
+    }
+
     // Calibrating overruns its designed time restriction.
     EXPECT_NE(output("Camera").find("time restriction exceeded: service calibrate took 0.2"),
               std::string::npos)
@@ -337,6 +371,14 @@ TEST_F(WorkCell, RunsRecoversAndEndsCleanly) {
         EXPECT_NE(output(name).find("signal 15 received: shutting down"), std::string::npos);
     }
     EXPECT_TRUE(bound().empty());
+    // No sanitizer found anything in any program (when they were built with
+    // one, see ORVEN_E2E_CXXFLAGS).
+    for (auto& [name, m] : modules_) {
+        for (int run = 1; run <= m.runs; ++run) {
+            const std::string log = readFile(logOf(m, run));
+            EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << name << ":\n" << log;
+        }
+    }
     std::printf("--- Robot Arm's log\n%s", output("Robot Arm").c_str());
     std::printf("--- Camera's log (second run)\n%s", output("Camera").c_str());
     std::printf("--- Cell Supervisor's log\n%s", output("Cell Supervisor").c_str());
