@@ -150,6 +150,52 @@ TEST_F(RuntimeNaming, TheBindingIsSaidAtStartAndKeptUp) {
         << naming_->output();
 }
 
+// A module started before its naming service says so, binds as soon as the
+// naming service is there, and ends with 0.
+TEST(RuntimeLateNaming, AModuleStartedBeforeItsNamingServiceBindsLater) {
+    if (!orven::test::onPath("omniNames"))
+        GTEST_SKIP() << "omniNames is not installed";
+    char dir[] = "/tmp/orven-runtime-late-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string directory = dir;
+    const int port = orven::test::freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    const std::string initRef =
+        "NameService=corbaloc::127.0.0.1:" + std::to_string(port) + "/NameService";
+    std::vector<std::string> args = {"test", "-ORBInitRef", initRef};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(args.size());
+    ORVEN::resetShutdown();
+    auto* runtime = new ORVEN::Runtime(argc, argv.data(), "Self Test", "Self_Test", 1, 2);
+    ASSERT_TRUE(runtime->started());
+    ASSERT_TRUE(runtime->activate(new ProbeServant));
+    EXPECT_NE(ORVEN::lastUserLogLine().find("the module cannot be bound: the naming service " +
+                                            initRef.substr(12) + " does not answer"),
+              std::string::npos)
+        << ORVEN::lastUserLogLine();
+    EXPECT_FALSE(runtime->bound());
+    {
+        orven::test::ChildProcess naming(
+            {"omniNames", "-start", std::to_string(port), "-always", "-datadir", directory,
+             "-errlog", directory + "/errors.log", "-ORBendPoint",
+             "giop:tcp:127.0.0.1:" + std::to_string(port)},
+            directory, directory + "/omniNames.log");
+        EXPECT_TRUE(eventually([&] { return runtime->bound(); }, std::chrono::seconds(20)))
+            << naming.output();
+        EXPECT_NE(ORVEN::lastUserLogLine().find("bound as \"Self_Test\" (kind OXA) in the naming "
+                                                "service after"),
+                  std::string::npos)
+            << ORVEN::lastUserLogLine();
+        EXPECT_EQ(runtime->finish(), 0);
+    }
+    delete runtime;
+    ORVEN::resetShutdown();
+    std::system(("rm -rf '" + directory + "'").c_str());
+}
+
 // A module depended on is resolved when first needed: a request while it is
 // not bound fails with -3 within -ORVENwait and says so once; once it is
 // bound the next request works and says so once. When its object is gone

@@ -487,12 +487,11 @@ void Runtime::Impl::keepBinding() {
         if (bind(failure)) {
             bool first = !everBound.exchange(true);
             double lost = std::round(faultDuration(key) * 1000.0) / 1000.0;
-            if (!reportRecovery(key, "bound again as \"" + identifier + "\" (kind OXA) after " +
-                                         formatSeconds(lost) + " s: " + why)) {
-                userLog((first ? "bound as \"" : "bound again as \"") + identifier +
-                        "\" (kind OXA) in the naming service" +
-                        (first ? std::string() : ": " + why));
-            }
+            const std::string bound = (first ? "bound as \"" : "bound again as \"") + identifier +
+                                      "\" (kind OXA) in the naming service";
+            if (!reportRecovery(key, bound + " after " + formatSeconds(lost) + " s without it" +
+                                         (first ? std::string() : ": " + why)))
+                userLog(bound + (first ? std::string() : ": " + why));
         } else {
             reportFault(key,
                         "the module cannot be bound: " + failure + "; tried again every second");
