@@ -666,6 +666,17 @@ TEST(Templates, GeneratedModulesCompileAgainstTheOrbAndVoxl) {
                   .find("Project: \"OXA_Robot_Arm_project\"=\".\\OXA_Robot_Arm_project.dsp\""),
               std::string::npos);
 
+    // Handlers run under the module's lock like non-reentrant services; the
+    // designed time restriction of a service goes to its scope, in seconds.
+    const std::string servant = readFile(dir.file("OXA_Robot_Arm_i.cpp"));
+    EXPECT_NE(servant.find("ORVEN::ServiceScope orven_scope(\"OnReady\", orveninfo, 0, 1, true, "
+                           "-1, -1, ORVEN::kHandlerService);"),
+              std::string::npos)
+        << servant;
+    EXPECT_NE(servant.find("ORVEN::ServiceScope orven_scope(\"Move\", orveninfo, 0, 0, true, -1, "
+                           "0.5, ORVEN::kRegularService);"),
+              std::string::npos)
+        << servant;
     std::string voxl = resources() + "voxl/voxl";
     for (const char* src : {"OXA_Robot_Arm_i.cpp", "OXA_Robot_Arm_main.cpp"}) {
         EXPECT_EQ(
