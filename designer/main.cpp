@@ -18,6 +18,7 @@
 #include "Screenshots.h"
 #include "ScriptedInteraction.h"
 #include "ServiceData.h"
+#include "WorkDirectory.h"
 
 using orven::designer::MainForm;
 
@@ -81,6 +82,26 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVEN_MD"));
+    // The engine reads its data from the working directory: the one the
+    // designer is started in when it is one, else the user's own, made from
+    // the installed data.
+    {
+        std::string directory, problem;
+        std::vector<std::string> notes;
+        const bool entered = orven::frontend::enterWorkDirectory(true, directory, notes, problem);
+        for (const std::string& note : notes) {
+            std::fprintf(stderr, "ORVEN_MD: %s\n", note.c_str());
+        }
+        if (!entered) {
+            std::fprintf(stderr, "ORVEN_MD: %s\n", problem.c_str());
+            orven::designer::QtInteraction interaction;
+            interaction.message(QString(),
+                                QStringLiteral("Critical Error in Starting.\n") +
+                                    QString::fromLocal8Bit(problem.c_str()),
+                                orven::designer::Icon::Critical);
+            return 1;
+        }
+    }
     const QStringList args = QApplication::arguments();
     const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
     if (shot >= 0 && shot + 1 < args.size()) {

@@ -174,7 +174,9 @@ ORVEN_API ModuleInConceptualUnitByOXAFile(int unitPosition, const char* filePath
         ConceptualUnit* unit = unitAt(unitPosition);
         if (unit == nullptr)
             return 0;
-        const std::string path = textIn(filePath);
+        // Modules keep their paths in the engine's form ("\"); the path
+        // given is compared in the same form.
+        const std::string path = platform::enginePath(textIn(filePath));
         for (std::size_t k = 0; k < unit->moduleCount(); ++k) {
             const std::string& own = unit->moduleAt(k)->filePath();
             if (own.empty())

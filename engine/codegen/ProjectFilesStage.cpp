@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "codegen/CMakeFilesStage.h"
 #include "codegen/ExternalExtraction.h"
 #include "codegen/ModuleNames.h"
 #include "codegen/StageScript.h"
@@ -145,7 +146,7 @@ bool ProjectFilesStage::run(std::string& error) {
         error = "Impossible to write DSP file";
         return false;
     }
-    return true;
+    return CMakeFilesStage(context_, withVoxl_).run(error);
 }
 
 }  // namespace orven::codegen

@@ -45,6 +45,10 @@ void StageScript::clean() {
     script_->CleanMacros();
 }
 
+bool StageScript::hasZone(std::string_view zone) {
+    return script_->NumberOfZoneMacros(zone) >= 0;
+}
+
 bool StageScript::apply(std::string_view zone, std::string& text) {
     text.clear();
     return script_->ApplyZone(zone, text, 0, '\t');

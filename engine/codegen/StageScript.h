@@ -26,6 +26,8 @@ class StageScript {
     bool repetition(std::string_view zone, std::string_view area, std::string_view name,
                     std::uint32_t index, std::string_view value);
     void clean();
+    // Whether the script holds the zone.
+    bool hasZone(std::string_view zone);
     // ApplyZone with indentation count 0 and the tab character.
     bool apply(std::string_view zone, std::string& text);
 

@@ -1,6 +1,7 @@
 // Applications, conceptual units and the priority calculation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -119,7 +120,9 @@ TEST_F(Applications, CreatingAndDeleting) {
     EXPECT_EQ(NumberOfPriorityCalculators(), 1);
     char name[64];
     EXPECT_EQ(NameOfPriorityCalculator(0, name, sizeof name), 1);
-    EXPECT_STREQ(name, "Quenor 1.0 spe" "cification");
+    EXPECT_STREQ(name,
+                 "Quenor 1.0 spe"
+                 "cification");
     EXPECT_EQ(NameOfPriorityCalculator(1, name, sizeof name), 0);
 }
 
@@ -154,6 +157,24 @@ TEST_F(Applications, AddingModulesAndTheirMessages) {
     EXPECT_EQ(SetModulePriorityIntoApplication(0, 1, 9), 0);
     // The current module is not involved.
     EXPECT_EQ(IsDefinedCurrentOXAModule(), 0);
+}
+
+TEST_F(Applications, AModuleIsFoundByThePathItWasAddedWith) {
+    ASSERT_TRUE(std::filesystem::create_directory(work.file("cell")));
+    makeModule("cell/b.oxa", "B", {{"s", "      ", 0, 0}});
+    makeModule("a.oxa", "A", {{"s", "      ", 0, 0}});
+    ASSERT_EQ(CreateNewApplication("App", "d"), 1);
+    ASSERT_EQ(AddNewConceptualUnit("U", "d"), 1);
+    const std::string absolute = work.file("cell/b.oxa");
+    ASSERT_EQ(addModule(0, absolute, nullptr), 1);
+    ASSERT_EQ(addModule(0, "a.oxa", nullptr), 1);
+    // Positions follow the names: A, then B.
+    EXPECT_EQ(ModuleInConceptualUnitByOXAFile(0, absolute.c_str()), 1);
+    std::string stored = absolute;
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    EXPECT_EQ(ModuleInConceptualUnitByOXAFile(0, stored.c_str()), 1);
+    EXPECT_EQ(ModuleInConceptualUnitByOXAFile(0, "a.oxa"), 0);
+    EXPECT_EQ(ModuleInConceptualUnitByOXAFile(0, "cell/a.oxa"), 2);
 }
 
 TEST_F(Applications, ModulesOfOnePriorityShareTheirBand) {
