@@ -1,6 +1,7 @@
 // The example application "work cell" (examples/camera.oxa, robot_arm.oxa,
-// cell_supervisor.oxa) end to end: verified, generated and built as a user
-// does (make_examples --generate, then make -f Makefile.orven), started
+// cell_supervisor.oxa, work_cell.oxapp) end to end: verified, generated
+// and built as examples/README.md says (orven generate, orven priorities,
+// the CMake build of the output directory), started
 // against a naming service of the test's own on a free loopback port, and
 // driven from outside by dynamic requests of the run-time support:
 //  - a request from one module to another, checked by its result;
@@ -103,40 +104,32 @@ class WorkCell : public ::testing::Test {
     // Verifies, generates and builds the application; reads its priorities.
     void build() {
         const std::string examples = std::string(ORVEN_SOURCE_DIR) + "/examples";
-        const std::string data = std::string(ORVEN_SOURCE_DIR) + "/data";
+        const std::string orven = "'" + std::string(ORVEN_CLI) + "'";
         std::string files;
         for (const char* f : {"camera.oxa", "robot_arm.oxa", "cell_supervisor.oxa"})
             files += " '" + examples + "/" + f + "'";
         const std::string path = "PATH='" + std::string(ORVEN_TOOLS_DIR) + "':\"$PATH\" ";
         const std::string log = directory_ + "/generate.log";
-        ASSERT_EQ(runIn(directory_,
-                        path + "'" + ORVEN_MAKE_EXAMPLES + "' --generate '" + data + "' '" + out_ +
-                            "'" + files,
-                        log),
+        ASSERT_EQ(runIn(directory_, path + orven + " generate" + files + " -o '" + out_ + "'", log),
                   0)
             << readFile(log);
         // ORVEN_E2E_CXXFLAGS builds the programs with other flags, for example
         // "-O1 -g -fsanitize=thread" to run the application under a sanitizer.
         const char* flags = std::getenv("ORVEN_E2E_CXXFLAGS");
-        const std::string make = std::string("make -f Makefile.orven -j2") +
-                                 (flags != nullptr ? " CXXFLAGS='" + std::string(flags) + "'" : "");
+        const std::string configure =
+            "cmake -S . -B build" +
+            (flags != nullptr ? " '-DCMAKE_CXX_FLAGS=" + std::string(flags) + "'" : std::string());
         const std::string makeLog = directory_ + "/make.log";
-        ASSERT_EQ(runIn(out_, make, makeLog), 0) << readFile(makeLog);
+        ASSERT_EQ(runIn(out_, configure + " && cmake --build build -j2", makeLog), 0)
+            << readFile(makeLog);
         const std::string prioLog = directory_ + "/priorities.log";
-        ASSERT_EQ(
-            runIn(examples,
-                  "'" + std::string(ORVEN_MAKE_EXAMPLES) + "' --priorities '" + data + "'" + files,
-                  prioLog),
-            0)
+        ASSERT_EQ(runIn(examples, orven + " priorities work_cell.oxapp", prioLog), 0)
             << readFile(prioLog);
         std::istringstream lines(readFile(prioLog));
         for (std::string line; std::getline(lines, line);) {
-            for (auto& [name, m] : modules_) {
-                const std::string key = "/" + m.file + " ";
-                size_t at = line.find(key);
-                if (at != std::string::npos)
-                    m.priorities = line.substr(at + key.size());
-            }
+            const size_t tab = line.find('\t');
+            if (tab != std::string::npos && modules_.count(line.substr(0, tab)) != 0)
+                modules_[line.substr(0, tab)].priorities = line.substr(tab + 1);
         }
         for (auto& [name, m] : modules_)
             ASSERT_FALSE(m.priorities.empty()) << name << "\n" << readFile(prioLog);
@@ -152,7 +145,7 @@ class WorkCell : public ::testing::Test {
     void start(const std::string& name) {
         Module& m = modules_[name];
         ++m.runs;
-        m.process.reset(new ChildProcess({"./OXA_" + m.identifier + "_main", m.priorities,
+        m.process.reset(new ChildProcess({"./build/OXA_" + m.identifier + "_project", m.priorities,
                                           "-ORBInitRef", naming_->initRef(), "-ORVENwait", "1"},
                                          out_, logOf(m, m.runs)));
         ASSERT_TRUE(m.process->started());

@@ -23,6 +23,7 @@ TEST(ModuleFileExamples, LoadAndSaveAgain) {
     };
     const Example examples[] = {{"counter.oxa", "Counter", {0, 1, 0, 0}},
                                 {"camera.oxa", "Camera", {1, 1, 0, 1}},
+                                {"cell_supervisor.oxa", "Cell Supervisor", {0, 0, 0, 0}},
                                 {"robot_arm.oxa", "Robot Arm", {1, 1, 0, 1}}};
     for (const Example& e : examples) {
         char error[256];
@@ -38,7 +39,8 @@ TEST(ModuleFileExamples, LoadAndSaveAgain) {
     }
     // The arm depends on services the camera offers.
     ASSERT_EQ(LoadOtherModuleAsDependencies("camera.oxa"), 1);
-    EXPECT_EQ(NumberOfDependenciesOtherModule(), 2);  // grabFrame, setExposure
+    // calibrate, frameInfo, grabFrame, reportFault, setExposure
+    EXPECT_EQ(NumberOfDependenciesOtherModule(), 5);
     EXPECT_EQ(ExistsModuleDependency("Camera", "grabFrame"), 1);
     FinalizeOrvenInterface();
 }

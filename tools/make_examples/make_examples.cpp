@@ -3,28 +3,14 @@
 // DATA_DIR holds nonportable.cps; the module files and the sources of their
 // external files are written into EXAMPLES_DIR (sources/...), and every
 // module file is loaded back as a check.
-//
-//   make_examples --generate DATA_DIR OUTPUT_DIR MODULE.oxa...
-// verifies (with repairs, as the designer's GENERATE does) and generates
-// every module file given, in the order given, into OUTPUT_DIR with every
-// stage on; the IDL compiler "tao_idl" must be on the search path. Modules
-// that others depend on come first, so that their client stubs are there.
-//
-//   make_examples --priorities DATA_DIR MODULE.oxa...
-// prints the priority string of every module file given, calculated over an
-// application made of them (one conceptual unit), one "FILE STRING" line
-// each.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "orven.h"
 
@@ -99,7 +85,7 @@ void clockModule() {
     check(CreateNewOXAModule("Clock", "Gives the tick count of the cell to other modules"),
           "Clock");
     check(AddNewGroupOfServices("Time", "Ticks counted since the clock started"), "Time");
-    service("Time", "tick", "Returns the number of ticks since the start", 0, "*     ", "",
+    service("Time", "tick", "Returns the number of ticks since the start", 0, "      ", "",
             "unsigned long ticks", "ticks = tickCount;\n");
     service("Time", "advance", "Counts one tick every time its loop runs", 0, " * *  ", "", "",
             "#TPX-INCLUDE(rt-suspend,'0','10000','','one tick every 10 ms')#\n"
@@ -117,7 +103,7 @@ void counter() {
                 "// Limits of the pulse counter.\n#define PULSE_MAX 1000\n");
     check(CreateNewOXAModule("Counter", "Counts pulses"), "Counter");
     check(AddNewGroupOfServices("Main", "Basic services"), "Main");
-    service("Main", "reset", "Sets to zero", 0, "*     ", "", "", "n = 0;");
+    service("Main", "reset", "Sets to zero", 0, "      ", "", "", "n = 0;");
     timeOf(0, "Main", "reset", 0.5f, 2.0f);
     ChangeOXAModulePriority(3);
     check(ChangeExternalDataEntry(1, 0, "sources/counter", "pulse.h"), "pulse.h");
@@ -419,122 +405,12 @@ void cellSupervisor() {
     saveAndCheck("cell_supervisor.oxa");
 }
 
-// The priority strings of an application made of the module files given, in
-// one conceptual unit, by the Quenor calculator: one line per module.
-int printPriorities(const std::vector<std::string>& files) {
-    if (CreateNewApplication("Work cell", "The example application") != 1 ||
-        AddNewConceptualUnit("Cell", "Every module of the cell") != 1) {
-        std::fprintf(stderr, "make_examples: cannot make the application\n");
-        return 1;
-    }
-    for (const std::string& file : files) {
-        char message[400] = "";
-        if (AddModuleToConceptualUnit(0, file.c_str(), sizeof message, message) != 1) {
-            std::fprintf(stderr, "make_examples: %s: %s\n", file.c_str(), message);
-            return 1;
-        }
-    }
-    if (CalculatePrioritiesOfApplication(0) != 1) {
-        std::fprintf(stderr, "make_examples: the priorities cannot be calculated\n");
-        return 1;
-    }
-    // A unit keeps its modules in the order of their names.
-    std::vector<std::string> names;
-    for (const std::string& file : files) {
-        char message[400] = "";
-        char name[256] = "";
-        if (LoadOXAModule(file.c_str(), sizeof message, message) != 1 ||
-            NameOXAModule(name, sizeof name) != 1) {
-            std::fprintf(stderr, "make_examples: %s: %s\n", file.c_str(), message);
-            return 1;
-        }
-        names.push_back(name);
-    }
-    std::vector<std::string> sorted = names;
-    std::sort(sorted.begin(), sorted.end());
-    for (size_t i = 0; i < files.size(); ++i) {
-        int position =
-            static_cast<int>(std::find(sorted.begin(), sorted.end(), names[i]) - sorted.begin());
-        char text[4096] = "";
-        if (ReadPriorityStringOfModule(0, position, 0, text, sizeof text) == 0) {
-            std::fprintf(stderr, "make_examples: no priority string for %s\n", files[i].c_str());
-            return 1;
-        }
-        std::printf("%s %s\n", files[i].c_str(), text);
-    }
-    return 0;
-}
-
-// Absolute form of a path given on the command line.
-std::string absolute(const char* path) {
-    if (path[0] == '/')
-        return path;
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) == nullptr)
-        return path;
-    return std::string(cwd) + "/" + path;
-}
-
-int generate(const std::vector<std::string>& files, const std::string& output) {
-    for (const std::string& file : files) {
-        char message[400] = "";
-        if (LoadOXAModule(file.c_str(), sizeof message, message) != 1) {
-            std::fprintf(stderr, "make_examples: %s does not load: %s\n", file.c_str(), message);
-            return 1;
-        }
-        char report[4096] = "";
-        const int verified = GeneratorValidate(0, 1, report, sizeof report);
-        if (verified != 1 && verified != 2) {
-            std::fprintf(stderr, "make_examples: verification of %s failed:\n%s\n", file.c_str(),
-                         report);
-            return 1;
-        }
-        if (Generate(0, output.c_str(), sizeof message - 1, message, "***********") != 1) {
-            std::fprintf(stderr, "make_examples: generating %s: %s\n", file.c_str(), message);
-            return 1;
-        }
-        std::printf("generated %s into %s\n", file.c_str(), output.c_str());
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc >= 2 ? argv[1] : "";
-    const bool generating = argc >= 4 && mode == "--generate";
-    const bool prioritising = argc >= 3 && mode == "--priorities";
-    if (!generating && !prioritising && argc != 3) {
-        std::fprintf(stderr,
-                     "usage: make_examples DATA_DIR EXAMPLES_DIR\n"
-                     "       make_examples --generate DATA_DIR OUTPUT_DIR MODULE.oxa...\n"
-                     "       make_examples --priorities DATA_DIR MODULE.oxa...\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_examples DATA_DIR EXAMPLES_DIR\n");
         return 2;
-    }
-    if (generating || prioritising) {
-        const int first = generating ? 4 : 3;
-        std::vector<std::string> files;
-        for (int i = first; i < argc; ++i)
-            files.push_back(absolute(argv[i]));
-        const std::string output = generating ? absolute(argv[3]) : std::string();
-        char externals[] = "/tmp/orven-generate-XXXXXX";
-        char error[256];
-        if (::mkdtemp(externals) == nullptr || ::chdir(argv[2]) != 0 ||
-            InitializeOrvenInterface(externals, nullptr, error, sizeof error) != 1) {
-            std::fprintf(stderr, "make_examples: cannot start the engine in %s\n", argv[2]);
-            return 1;
-        }
-        int result;
-        if (generating) {
-            ::mkdir(output.c_str(), 0777);
-            result = generate(files, output);
-        } else {
-            result = printPriorities(files);
-        }
-        FinalizeOrvenInterface();
-        std::error_code ignored;
-        std::filesystem::remove_all(externals, ignored);
-        return result;
     }
     // Dates are written in local time; the examples use UTC.
     ::setenv("TZ", "UTC", 1);
