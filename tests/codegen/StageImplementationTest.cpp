@@ -331,3 +331,25 @@ TEST(StageImplementation, FailuresEndTheStageWithTheirMessage) {
         EXPECT_EQ(fileExists(dir.out("OXA_my_module_i.cpp")), c.bodyWritten) << c.name;
     }
 }
+
+// Names go into the servant as the contents of C++ string literals: quotes
+// and backslashes are escaped, so that any name the module holds builds.
+TEST(StageImplementation, NamesAreEscapedForStringLiterals) {
+    GeneratorWorkDir dir;
+    dir.addResource("scripts.tpx", fixtureScripts());
+    dir.addResource("quenoratoms.tpx", kAtoms);
+    auto m = cppModule("say \"hi\"");
+    addService(*m, "G1", "back\\slash", 0);
+    StageRun run(dir, *m);
+    std::string error;
+    ASSERT_TRUE(ImplementationStage(run.context, false, true).run(error)) << error;
+    auto value = [&](const std::string& name) {
+        for (const Registration& r : run.trace.entries()) {
+            if (r.name == name && (r.zone.empty() || r.zone == "IMPL_BODY_FILE"))
+                return r.value;
+        }
+        return std::string("(not registered)");
+    };
+    EXPECT_EQ(value("OXAstring"), "say \\\"hi\\\"");
+    EXPECT_EQ(value("servicestring"), "back\\\\slash");
+}

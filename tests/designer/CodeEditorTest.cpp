@@ -244,6 +244,33 @@ TEST_F(Editing, ACancelledOrRefusedAtomInsertsNothing) {
     expectScriptDone();
 }
 
+// The atoms without a wizard of their own (blocking requests, information,
+// handlers set at run time, ...) ask every value in the substitution form.
+TEST_F(Editing, AtomsWithoutAWizardAskTheirValues) {
+    chooseLanguage(0);
+    selectService("Main", "Count");
+    ui_.handleDialog([&](QDialog& d) {
+        TextEditorForm& e = *asEditor(d);
+        QStringList labels, defaults;
+        ui_.handleDialog([&](QDialog& form) {
+            std::tie(labels, defaults) = entries(*qobject_cast<AutoForm*>(&form));
+            control<QLineEdit>(&form, "autotextbox0")->setText("Count");
+            click(control<QAbstractButton>(&form, "Command1"));
+        });
+        QAction* block = e.findChild<QAction*>("menuass_servs_block");
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(block->isEnabled());
+        block->trigger();
+        EXPECT_EQ(labels, QStringList({"service: ", "block: ", "result_var: ", "comment: "}));
+        EXPECT_EQ(defaults, QStringList({"", "true", "result_var", ""}));
+        EXPECT_EQ(codeBox(e)->toPlainText(),
+                  "#TPX-INCLUDE(blockrequests,'Count','true','result_var','')#");
+        click(control<QAbstractButton>(&e, "Command2"));
+    });
+    click(ctl<QAbstractButton>("Command_editcode"));
+    expectScriptDone();
+}
+
 TEST_F(Editing, TheOutputTextAtomOffersTheModuleName) {
     chooseLanguage(0);
     editSection("Command_editstartup", [&](TextEditorForm& e) {
