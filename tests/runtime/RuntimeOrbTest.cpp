@@ -3,6 +3,8 @@
 // serialisation, service scopes, and requests on the module's own object
 // (static, dynamic and asynchronous).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -522,6 +524,20 @@ TEST_F(RuntimeOrb, RequestsReportLatenessAndFailures) {
                   -3);
     }
     EXPECT_LT(ORVEN::steadySeconds() - start, 2.0);
+}
+
+// The disable-menu and enable-menu atoms: while the console interrupt is
+// disabled, SIGINT does not end the module; enabled again, it does.
+TEST_F(RuntimeOrb, TheConsoleInterruptEndsTheModuleOnlyWhenEnabled) {
+    ASSERT_TRUE(runtime_->started());
+    ASSERT_EQ(ORVEN::disableConsoleInterrupt(), 0);
+    ::kill(::getpid(), SIGINT);
+    EXPECT_FALSE(ORVEN::waitForShutdown(0.3));
+    EXPECT_NE(ORVEN::lastUserLogLine().find("console interrupt ignored"), std::string::npos)
+        << ORVEN::lastUserLogLine();
+    ASSERT_EQ(ORVEN::enableConsoleInterrupt(), 0);
+    ::kill(::getpid(), SIGINT);
+    EXPECT_TRUE(ORVEN::waitForShutdown(5.0));
 }
 
 TEST_F(RuntimeOrb, HandlerAndMonitorOperationsRefuseCalls) {
