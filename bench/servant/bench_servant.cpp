@@ -87,6 +87,19 @@ bool generateModule(const std::string& out, std::string& failure) {
     return true;
 }
 
+// What the clients send: no priority, no time restriction.
+ORVEN::EnteringInfo enteringInfo() {
+    ORVEN::EnteringInfo info;
+    info.caller = CORBA::string_dup("bench");
+    info.callerSection = CORBA::string_dup("");
+    info.priority = -1;
+    info.timeMin = info.timeMax = -1;
+    info.sent.seconds = 0;
+    info.sent.microseconds = 0;
+    info.number = 0;
+    return info;
+}
+
 template <class Var>
 bool resolve(CosNaming::NamingContext_ptr naming, const char* id, Var& object) {
     CosNaming::Name n;
@@ -99,9 +112,7 @@ bool resolve(CosNaming::NamingContext_ptr naming, const char* id, Var& object) {
                 CORBA::Object_var obj = naming->resolve(n);
                 object = ORVEN::Bench::OXA_Bench::_narrow(obj);
                 CORBA::Long y = 0;
-                ORVEN::EnteringInfo info;
-                info.caller = CORBA::string_dup("bench");
-                info.callerSection = CORBA::string_dup("");
+                ORVEN::EnteringInfo info = enteringInfo();
                 object->ping(1, y, info);
                 return y == 2;
             } catch (const CORBA::Exception&) {
@@ -160,7 +171,7 @@ bool prepare(std::string& failure) {
     return true;
 }
 
-void finish() {
+void finish(bool keep) {
     if (setup == nullptr)
         return;
     setup->generatedObject = ORVEN::Bench::OXA_Bench::_nil();
@@ -173,8 +184,10 @@ void finish() {
     setup->naming.reset();
     if (!CORBA::is_nil(setup->orb))
         setup->orb->destroy();
-    std::error_code ignored;
-    std::filesystem::remove_all(setup->directory, ignored);
+    if (keep)
+        std::fprintf(stderr, "the files are kept in %s\n", setup->directory.c_str());
+    else
+        std::filesystem::remove_all(setup->directory);
     delete setup;
     setup = nullptr;
 }
@@ -185,14 +198,7 @@ enum Target { kGenerated, kGeneratedSerial, kHandwritten };
 void Requests(benchmark::State& state, Target target) {
     ORVEN::Bench::OXA_Bench_ptr object =
         target == kHandwritten ? setup->handwrittenObject.in() : setup->generatedObject.in();
-    ORVEN::EnteringInfo info;
-    info.caller = CORBA::string_dup("bench");
-    info.callerSection = CORBA::string_dup("");
-    info.priority = -1;
-    info.timeMin = info.timeMax = -1;
-    info.sent.seconds = 0;
-    info.sent.microseconds = 0;
-    info.number = 0;
+    ORVEN::EnteringInfo info = enteringInfo();
     std::vector<double> latencies;
     latencies.reserve(1 << 16);
     CORBA::Long x = 0;
@@ -248,11 +254,11 @@ int main(int argc, char** argv) {
     std::string failure;
     if (!prepare(failure)) {
         std::fprintf(stderr, "bench_servant: %s\n", failure.c_str());
-        finish();
+        finish(true);
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    finish();
+    finish(false);
     return 0;
 }

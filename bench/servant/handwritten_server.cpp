@@ -60,13 +60,24 @@ int main(int argc, char** argv) {
         PortableServer::ObjectId_var id = poa->activate_object(servant);
         servant->_remove_ref();
         CORBA::Object_var self = poa->id_to_reference(id.in());
-        CORBA::Object_var ns = orb->resolve_initial_references("NameService");
-        CosNaming::NamingContext_var naming = CosNaming::NamingContext::_narrow(ns);
         CosNaming::Name n;
         n.length(1);
         n[0].id = CORBA::string_dup(name.c_str());
         n[0].kind = CORBA::string_dup("OXA");
-        naming->rebind(n, self.in());
+        // The naming service may still be starting.
+        CosNaming::NamingContext_var naming;
+        for (int attempt = 0;; ++attempt) {
+            try {
+                CORBA::Object_var ns = orb->resolve_initial_references("NameService");
+                naming = CosNaming::NamingContext::_unchecked_narrow(ns);
+                naming->rebind(n, self.in());
+                break;
+            } catch (const CORBA::SystemException&) {
+                if (attempt >= 200 || stop)
+                    throw;
+                usleep(100000);
+            }
+        }
         std::printf("bound as %s\n", name.c_str());
         std::fflush(stdout);
         while (!stop)
