@@ -656,7 +656,10 @@ int Runtime::finish() {
         impl_->bound = false;
     }
     setThreadTimeout(0.0);
-    if (!impl_->everBound && impl_->exitCode == 0) {
+    // A program that served an object but never had it bound failed its
+    // purpose; a program that only makes requests is not bound at all.
+    const bool served = !::CORBA::is_nil(impl_->self);
+    if (served && !impl_->everBound && impl_->exitCode == 0) {
         userLog("ended without ever being bound in a naming service");
         impl_->exitCode = 3;
     }
