@@ -319,6 +319,9 @@ TEST_F(WorkCell, RunsRecoversAndEndsCleanly) {
 
     // Camera dies; Robot Arm's requests fail and say so once. (Camera was
     // already missing once, at the start.)
+    // The newest frame of the first Camera (which has taken many by now).
+    ASSERT_EQ(inspect(frame, status), 0);
+    ASSERT_EQ(status, 0);
     const unsigned long lastFrame = frame;
     const size_t faults = occurrences(output("Robot Arm"), "module Camera cannot be reached");
     const size_t recoveries = occurrences(output("Robot Arm"), "module Camera reached again");
@@ -351,6 +354,8 @@ TEST_F(WorkCell, RunsRecoversAndEndsCleanly) {
     EXPECT_GE(eventsBack, 0.0) << output("Robot Arm");
     EXPECT_LT(requestsBack, kRecoveryBound);
     EXPECT_LT(eventsBack, kRecoveryBound);
+    std::printf("the first Camera was at frame %lu, the new one answers with frame %lu\n",
+                lastFrame, frame);
     EXPECT_LT(frame, lastFrame) << "the frames come from the new Camera, counted from 1";
     EXPECT_EQ(occurrences(output("Robot Arm"), "module Camera cannot be reached"), faults + 1);
     EXPECT_EQ(occurrences(output("Robot Arm"), "module Camera reached again after"), recoveries + 1)
