@@ -109,6 +109,38 @@ std::optional<QStringList> atomDefaults(int row, const QString& moduleName) {
             return QStringList{"0", e, "0", "0", "errvar", e};
         case 37:
             return QStringList{"0", "500", "0", e, e, e, e, e, "errvar", e};
+        // The atoms without a wizard of their own ask every value in the
+        // substitution form.
+        case 2: {
+            QStringList values{e, e};
+            for (int i = 0; i < 8; ++i) {
+                values << e << "I";
+            }
+            return values << "handle"
+                          << "0"
+                          << "INF" << e << e;
+        }
+        case 3:
+            return QStringList{"handle", e, e, e, e, e, e, e, e, "err_var", e, e};
+        case 4:
+            return QStringList{e, e, e, e, e, e, "err_var", e};
+        case 5:
+            return QStringList{e, "true", "result_var", e};
+        case 6:
+            return QStringList{e, "result_var", e};
+        case 13:
+            return QStringList{"0", "result_var", e};
+        case 14:
+            return QStringList{"timeout_var", e};
+        case 19:
+        case 20:
+            return QStringList{e, e, e, "result_var", e};
+        case 22:
+            return QStringList{e, e, "INF", e, "err_var", e};
+        case 25:
+            return QStringList{"\"This module\"", e, e, e, e, "err_var", e};
+        case 26:
+            return QStringList{e, e, e, "err_var", e};
         default:
             break;
     }

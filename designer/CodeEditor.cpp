@@ -28,6 +28,14 @@ namespace orven::designer {
 
 TimeFields::TimeFields(QWidget* owner, QLineEdit* minimum, QLineEdit* maximum)
     : QObject(owner), owner_(owner), min_(minimum), max_(maximum) {
+    // Times are in seconds everywhere: here, in the module file, in the
+    // atoms and in the run time's log.
+    min_->setToolTip(QStringLiteral("Minimum time in seconds (INF: no limit)"));
+    max_->setToolTip(QStringLiteral("Maximum time in seconds (INF: no limit)"));
+    if (QWidget* frame = min_->parentWidget();
+        frame != nullptr && frame->objectName() == QLatin1String("Frame_timing")) {
+        frame->setToolTip(QStringLiteral("Times in seconds; INF for no limit"));
+    }
     connect(min_, &QLineEdit::textChanged, this, &TimeFields::minimumChanged);
     connect(max_, &QLineEdit::textChanged, this, &TimeFields::maximumChanged);
 }
@@ -407,6 +415,7 @@ void TextEditorForm::requestCommand() {
     {
         auto wizard = std::make_unique<RequestWizard>(routines_, this);
         wizard->moduleChanged = context_.moduleChanged;
+        wizard->setModuleFile(context_.moduleFile);
         routines_.showModal(*wizard);
         accepted = wizard->ok();
         if (accepted) {
@@ -415,7 +424,7 @@ void TextEditorForm::requestCommand() {
             const QString module = own ? moduleName(127) : wizard->moduleName();
             values << service << module << identifier(service, 64)
                    << (own ? QStringLiteral("object") : "REMOTE_" + identifier(module, 64) + "_var")
-                   << e << QStringLiteral("err_var") << wizard->minimumText()
+                   << wizard->argumentsText() << QStringLiteral("err_var") << wizard->minimumText()
                    << wizard->maximumText() << e << e << e;
             if (own) {
                 routines_.warning(QStringLiteral("Potential Deadlock Warning"),

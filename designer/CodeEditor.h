@@ -52,6 +52,8 @@ struct EditorContext {
     int languagePosition = -1;
     // Marks the module modified (a wizard or an atom changed it).
     std::function<void()> moduleChanged;
+    // The file of the edited module ("" before it was saved or loaded).
+    QString moduleFile;
 };
 
 // The arguments of EditCodeText besides the text.

@@ -98,6 +98,7 @@ EditorContext MainForm::editorContext() {
     context.parent = this;
     context.languagePosition = comboLang_->currentIndex();
     context.moduleChanged = [this] { setModified(); };
+    context.moduleFile = oxaPath_;
     return context;
 }
 

@@ -1,5 +1,6 @@
 #include "Wizards.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -102,6 +103,12 @@ RequestWizard::RequestWizard(Routines& routines, QWidget* parent)
     grid->addWidget(text2_, 0, 1);
     grid->addWidget(label(this, "Label1", "Server Module Name:"), 1, 0);
     grid->addWidget(text1_, 1, 1);
+    textArguments_ = field(this, "Text_arguments");
+    textArguments_->setToolTip(
+        QStringLiteral("The arguments of the request, in the order of the service's input and "
+                       "output data definitions"));
+    grid->addWidget(label(this, "Label_arguments", "Arguments:"), 2, 0);
+    grid->addWidget(textArguments_, 2, 1);
     layout->addLayout(grid);
     layout->addWidget(timingFrame(this, textMin_, textMax_));
     textTrMin_ = field(this, "Text_trmin");
@@ -150,6 +157,16 @@ bool RequestWizard::ownService() const {
 bool RequestWizard::addDependency() const {
     return checkAddDep_->isChecked();
 }
+QString RequestWizard::argumentsText() const {
+    return trimBlanks(textArguments_->text());
+}
+
+void RequestWizard::setArguments(const ServiceData& data) {
+    // A service whose definitions cannot be read keeps what the user wrote.
+    if (data.found) {
+        textArguments_->setText(argumentList(data));
+    }
+}
 
 void RequestWizard::setTarget(float minimum, float maximum) {
     textTrMin_->setText(TimeFields::textOf(minimum));
@@ -175,6 +192,10 @@ void RequestWizard::fromDependencies() {
         text1_->setText(ref.module);
         text2_->setText(ref.service);
         setTarget(ref.minimum, ref.maximum);
+        const QString file = moduleFileOf(ref.module, QFileInfo(moduleFile_).absolutePath());
+        if (!moduleFile_.isEmpty() && !file.isEmpty() && !ref.service.isEmpty()) {
+            setArguments(otherServiceData(file, ref.service));
+        }
     }
     checkAddDep_->setChecked(false);
     checkAddDep_->setEnabled(false);
@@ -216,6 +237,7 @@ void RequestWizard::fromOwn() {
     text2_->setText(service);
     text1_->setText(QStringLiteral("<this very module>"));
     setTarget(minimum, maximum);
+    setArguments(ownServiceData(service));
     checkOwn_->setChecked(true);
     checkAddDep_->setChecked(false);
     checkAddDep_->setEnabled(false);
@@ -239,6 +261,7 @@ void RequestWizard::fromFile() {
     text1_->setText(module);
     text2_->setText(service);
     setTarget(minimum, maximum);
+    setArguments(otherServiceData(path, service));
     checkAddDep_->setEnabled(true);
     checkAddDep_->setChecked(true);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "FlagDialog.h"
+#include "ServiceData.h"
 
 class QLineEdit;
 
@@ -29,6 +30,13 @@ class RequestWizard : public FlagDialog {
     float targetMaximum() const;
     bool ownService() const;
     bool addDependency() const;
+    // The arguments of the request: the names that the picked service's
+    // input and output data definitions declare, in order; the user may
+    // change them.
+    QString argumentsText() const;
+    // The file of the edited module: modules depended on are looked for
+    // beside it.
+    void setModuleFile(const QString& file) { moduleFile_ = file; }
 
     void fromOwn();
     void fromDependencies();
@@ -42,6 +50,7 @@ class RequestWizard : public FlagDialog {
     // none was accepted.
     bool pickOtherService(QString& module, QString& service, float& minimum, float& maximum);
     void setTarget(float minimum, float maximum);
+    void setArguments(const ServiceData& data);
 
     QLineEdit* text1_;  // server module
     QLineEdit* text2_;  // service
@@ -51,6 +60,8 @@ class RequestWizard : public FlagDialog {
     QLineEdit* textTrMax_;
     QCheckBox* checkOwn_;
     QCheckBox* checkAddDep_;
+    QLineEdit* textArguments_;
+    QString moduleFile_;
 };
 
 // Wizard_ASS_dynrequestservsynchbloc.

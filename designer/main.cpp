@@ -17,6 +17,7 @@
 #include "QtInteraction.h"
 #include "Screenshots.h"
 #include "ScriptedInteraction.h"
+#include "ServiceData.h"
 #include "WorkDirectory.h"
 
 using orven::designer::MainForm;
@@ -75,6 +76,10 @@ int takeScreenshot(const QString& file, const QString& module, const QString& vi
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A helper run that reads a service of another module file.
+    if (orven::designer::isServiceDataHelper(argc, argv)) {
+        return orven::designer::serviceDataHelper(argc, argv);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVEN_MD"));
     // The engine reads its data from the working directory: the one the

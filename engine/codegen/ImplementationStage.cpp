@@ -1,5 +1,7 @@
 #include "codegen/ImplementationStage.h"
 
+#include <charconv>
+
 #include "codegen/CodeInterpreter.h"
 #include "codegen/ModuleNames.h"
 #include "codegen/SkeletonHeaderReader.h"
@@ -27,6 +29,42 @@ std::string methodParameters(const model::Service& service, const SkeletonHeader
         return std::string(kMonitorParameters);
     std::string arguments = methodArguments(header, skeleton, method);
     return arguments.empty() ? "void" : arguments;
+}
+
+// A designed time in seconds as C++ text: the shortest form that reads back
+// as the same float, "-1" when the bound is not set.
+std::string secondsText(float value) {
+    if (!(value >= 0.0f))
+        return "-1";
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc())
+        return "-1";
+    std::string text(buffer, end);
+    if (text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+// The text inside a C++ string literal that reads as the given text.
+std::string stringContent(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 32 || u == 127) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+            out += "\"\"";  // ends the escape: "\x0a" "b"
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 bool writeAndClose(platform::File& file, std::string_view text) {
@@ -173,7 +211,13 @@ bool ImplementationStage::body(std::string& error) {
                               methodParameters(service, index, skeleton, method)) &&
             script.repetition(kBodyZone, "services", "servicecode", k, code) &&
             script.repetition(kBodyZone, "services", "servicepermanent", k,
-                              upperTruth((service.characteristics() & model::kPermanent) != 0));
+                              upperTruth((service.characteristics() & model::kPermanent) != 0)) &&
+            script.repetition(kBodyZone, "services", "servicestring", k,
+                              stringContent(service.name())) &&
+            script.repetition(kBodyZone, "services", "servicetimemin", k,
+                              secondsText(service.serverCode().timeRestriction().minimum())) &&
+            script.repetition(kBodyZone, "services", "servicetimemax", k,
+                              secondsText(service.serverCode().timeRestriction().maximum()));
         if (!ok)
             error = "Error registering repetition macros";
         return ok;
@@ -228,7 +272,20 @@ bool ImplementationStage::body(std::string& error) {
         !script.macro("startupcode", sections[0].code) ||
         !script.macro("globalcode", sections[3].code) ||
         !script.macro("preendingcode", sections[1].code) ||
-        !script.macro("postendingcode", sections[2].code)) {
+        !script.macro("postendingcode", sections[2].code) ||
+        !script.macro("startuptimemin",
+                      secondsText(sections[0].section.timeRestriction().minimum())) ||
+        !script.macro("startuptimemax",
+                      secondsText(sections[0].section.timeRestriction().maximum())) ||
+        !script.macro("preendingtimemin",
+                      secondsText(sections[1].section.timeRestriction().minimum())) ||
+        !script.macro("preendingtimemax",
+                      secondsText(sections[1].section.timeRestriction().maximum())) ||
+        !script.macro("postendingtimemin",
+                      secondsText(sections[2].section.timeRestriction().minimum())) ||
+        !script.macro("postendingtimemax",
+                      secondsText(sections[2].section.timeRestriction().maximum())) ||
+        !script.macro("OXAstring", stringContent(module.name()))) {
         error = "Error registering macros for implementation body file macroscript";
         return false;
     }

@@ -37,6 +37,8 @@ void headerEntries(std::vector<Registration>& to, std::uint32_t k, const std::st
 
 struct BodyService {
     std::string monitor, dynamic, group, service, serializing, method, parms, code, permanent;
+    std::string name;  // as a C++ string's content
+    std::string timeMin = "-1", timeMax = "-1";
 };
 void bodyEntries(std::vector<Registration>& to, std::uint32_t k, const BodyService& b) {
     const std::string z = "IMPL_BODY_FILE";
@@ -49,6 +51,9 @@ void bodyEntries(std::vector<Registration>& to, std::uint32_t k, const BodyServi
     to.push_back(rep(z, "services", "serviceparms", k, b.parms));
     to.push_back(rep(z, "services", "servicecode", k, b.code));
     to.push_back(rep(z, "services", "servicepermanent", k, b.permanent));
+    to.push_back(rep(z, "services", "servicestring", k, b.name));
+    to.push_back(rep(z, "services", "servicetimemin", k, b.timeMin));
+    to.push_back(rep(z, "services", "servicetimemax", k, b.timeMax));
 }
 
 // Splits a trace at the first registration of the body zone.
@@ -70,10 +75,12 @@ std::vector<Registration> part(const std::vector<Registration>& all, bool body) 
 // beta-event handler "onBump" and a notification handler "onNote").
 std::unique_ptr<model::OxaModule> sampleModule() {
     auto m = cppModule("my module");
-    addService(*m, "G1", "ping", 0).setServerCode(model::CodeSection("pong();\n"));
+    addService(*m, "G1", "ping", 0)
+        .setServerCode(model::CodeSection("pong();\n", model::TimeRestriction(0.01f, 0.04f)));
     addService(*m, "G1", "watch dog", 0, model::kMonitor | model::kPermanent | model::kPrioritized)
         .setServerCode(model::CodeSection("#TPX-INCLUDE(LOG,watching)#\nsleep(1);"));
-    addService(*m, "G2", "calc", 0, model::kReentrant);
+    addService(*m, "G2", "calc", 0, model::kReentrant)
+        .setServerCode(model::CodeSection("", model::TimeRestriction(2.0f, -1.0f)));
     addService(*m, "G2", "onBump", 1);
     addService(*m, "G2", "onNote", 2);
     return m;
@@ -97,7 +104,8 @@ TEST(StageImplementation, NotCompiledIdlGivesCommentsAndEveryValueInOrder) {
     m->setSection(model::ModuleSection::GlobalData, model::CodeSection("int count;\nint max;"));
     m->setSection(model::ModuleSection::StartupCode,
                   model::CodeSection("#TPX-INCLUDE(LOG,start)#\nbegin();"));
-    m->setSection(model::ModuleSection::PreEndingCode, model::CodeSection("pre();"));
+    m->setSection(model::ModuleSection::PreEndingCode,
+                  model::CodeSection("pre();", model::TimeRestriction(0.0f, 2.5f)));
     m->setSection(model::ModuleSection::PostEndingCode, model::CodeSection("post();\n"));
     m->setSection(model::ModuleSection::GlobalCode, model::CodeSection("int helper() {\n}\n"));
     ASSERT_TRUE(m->dependencies().add(model::ModuleDependency("Camera", "grab")));
@@ -133,18 +141,24 @@ TEST(StageImplementation, NotCompiledIdlGivesCommentsAndEveryValueInOrder) {
     EXPECT_EQ(readFile(dir.out("OXA_my_module_i.h")), expectedPrint("IMPL_HEADER_FILE", header));
 
     std::vector<Registration> body;
+    // The designed time restrictions in seconds, as the shortest text that
+    // reads back as the same value; "-1" where a bound is not set.
     bodyEntries(body, 0,
-                {"FALSE", "TRUE", "0", "0", "TRUE", "ping", params, "\tpong();\n", "FALSE"});
+                {"FALSE", "TRUE", "0", "0", "TRUE", "ping", params, "\tpong();\n", "FALSE", "ping",
+                 "0.01", "0.04"});
     // A monitor is a regular service: serializing unless REENTRANT.
     bodyEntries(body, 1,
                 {"TRUE", "FALSE", "0", "1", "TRUE", "watch_dog", kMonitorParms,
-                 "\tlog(\"watching\");\n\tsleep(1);", "TRUE"});
+                 "\tlog(\"watching\");\n\tsleep(1);", "TRUE", "watch dog"});
     // A service in the second group at position 0: indexes 1 and 0, k = 2.
-    bodyEntries(body, 2, {"FALSE", "TRUE", "1", "0", "FALSE", "calc", params, "", "FALSE"});
-    bodyEntries(body, 3,
-                {"FALSE", "FALSE", "1", "1", "FALSE", "onBump", kHandlerParms, "", "FALSE"});
-    bodyEntries(body, 4,
-                {"FALSE", "FALSE", "1", "2", "FALSE", "onNote", kHandlerParms, "", "FALSE"});
+    bodyEntries(body, 2,
+                {"FALSE", "TRUE", "1", "0", "FALSE", "calc", params, "", "FALSE", "calc", "2.0"});
+    bodyEntries(
+        body, 3,
+        {"FALSE", "FALSE", "1", "1", "FALSE", "onBump", kHandlerParms, "", "FALSE", "onBump"});
+    bodyEntries(
+        body, 4,
+        {"FALSE", "FALSE", "1", "2", "FALSE", "onNote", kHandlerParms, "", "FALSE", "onNote"});
     const std::string z = "IMPL_BODY_FILE";
     body.push_back(rep(z, "dependencies_headers", "corbaChfile", 0, "OXA_CameraC"));
     body.push_back(rep(z, "dependencies", "objectname", 0, "Camera"));
@@ -162,6 +176,13 @@ TEST(StageImplementation, NotCompiledIdlGivesCommentsAndEveryValueInOrder) {
     body.push_back(mac("globalcode", "int helper() {\n}\n"));
     body.push_back(mac("preendingcode", "\tpre();"));
     body.push_back(mac("postendingcode", "\tpost();\n"));
+    body.push_back(mac("startuptimemin", "-1"));
+    body.push_back(mac("startuptimemax", "-1"));
+    body.push_back(mac("preendingtimemin", "0.0"));
+    body.push_back(mac("preendingtimemax", "2.5"));
+    body.push_back(mac("postendingtimemin", "-1"));
+    body.push_back(mac("postendingtimemax", "-1"));
+    body.push_back(mac("OXAstring", "my module"));
     EXPECT_TRUE(sameRegistrations(part(run.trace.entries(), true), body));
     EXPECT_EQ(readFile(dir.out("OXA_my_module_i.cpp")), expectedPrint("IMPL_BODY_FILE", body));
 }
@@ -309,4 +330,26 @@ TEST(StageImplementation, FailuresEndTheStageWithTheirMessage) {
         EXPECT_EQ(fileExists(dir.out("OXA_my_module_i.h")), c.headerWritten) << c.name;
         EXPECT_EQ(fileExists(dir.out("OXA_my_module_i.cpp")), c.bodyWritten) << c.name;
     }
+}
+
+// Names go into the servant as the contents of C++ string literals: quotes
+// and backslashes are escaped, so that any name the module holds builds.
+TEST(StageImplementation, NamesAreEscapedForStringLiterals) {
+    GeneratorWorkDir dir;
+    dir.addResource("scripts.tpx", fixtureScripts());
+    dir.addResource("quenoratoms.tpx", kAtoms);
+    auto m = cppModule("say \"hi\"");
+    addService(*m, "G1", "back\\slash", 0);
+    StageRun run(dir, *m);
+    std::string error;
+    ASSERT_TRUE(ImplementationStage(run.context, false, true).run(error)) << error;
+    auto value = [&](const std::string& name) {
+        for (const Registration& r : run.trace.entries()) {
+            if (r.name == name && (r.zone.empty() || r.zone == "IMPL_BODY_FILE"))
+                return r.value;
+        }
+        return std::string("(not registered)");
+    };
+    EXPECT_EQ(value("OXAstring"), "say \\\"hi\\\"");
+    EXPECT_EQ(value("servicestring"), "back\\\\slash");
 }

@@ -66,7 +66,9 @@ const ZoneUse kZones[] = {
       {"services", "serviceexcps"}}},
     {"IMPL_BODY_FILE",
      {"withVOXL", "ORVENversion", "OXAname", "implheader", "myselfChfile", "classname",
-      "startupcode", "globalcode", "preendingcode", "postendingcode"},
+      "startupcode", "globalcode", "preendingcode", "postendingcode", "startuptimemin",
+      "startuptimemax", "preendingtimemin", "preendingtimemax", "postendingtimemin",
+      "postendingtimemax", "OXAstring"},
      {{"services", "ismonitor"},
       {"services", "isdynamicprio"},
       {"services", "indexofgroup"},
@@ -76,6 +78,9 @@ const ZoneUse kZones[] = {
       {"services", "serviceparms"},
       {"services", "servicecode"},
       {"services", "servicepermanent"},
+      {"services", "servicestring"},
+      {"services", "servicetimemin"},
+      {"services", "servicetimemax"},
       {"dependencies_headers", "corbaChfile"},
       {"dependencies", "objectname"},
       {"dependencies", "objectvar"}}},
@@ -143,11 +148,13 @@ TEST(Templates, ResourceTreesAndOtherFilesExist) {
          {"voxl/voxl/orven_voxl.h", "voxl/voxl/orven_comms.h", "voxl/voxl/orven_comms.cpp",
           "voxl/voxl/orven_exec.h", "voxl/voxl/orven_exec.cpp", "voxl/voxl/orven_rt.h",
           "voxl/voxl/orven_rt.cpp", "voxl/voxl/orven_ft.h", "voxl/voxl/orven_ft.cpp",
+          "voxl/voxl/orven_events.h", "voxl/voxl/orven_events.cpp",
           "ACE51TAO11/ACE51TAO11/orven_orb.h"})
         EXPECT_FALSE(readFile(resources() + f).empty()) << f;
     // Every VOXL source is listed in the project template.
     std::string dsp = zoneBody(readFile(resources() + "scripts.tpx"), "DSP_FILE_ZONE");
-    for (const char* f : {"orven_comms.cpp", "orven_exec.cpp", "orven_rt.cpp", "orven_ft.cpp"})
+    for (const char* f :
+         {"orven_comms.cpp", "orven_events.cpp", "orven_exec.cpp", "orven_rt.cpp", "orven_ft.cpp"})
         EXPECT_NE(dsp.find(std::string("SOURCE=.\\voxl\\") + f), std::string::npos) << f;
     // The list of other files ends at its first empty line; each file exists.
     std::string list = readFile(resources() + "otherfileslist.txt");
@@ -234,20 +241,58 @@ TEST(Templates, AssistantAtomsExpandAndInterpret) {
                                                           {"arguments", "1, 2, total"},
                                                           {"max_time", "INF"}});
     std::string code = interpret(r);
-    EXPECT_NE(code.find("REMOTE_Arm_var->Move(1, 2, total, orven_request.info());"),
+    // The argument list, commas and all, comes through the quotes whole.
+    EXPECT_NE(code.find("orven_request.call(REMOTE_Arm_var, [&](auto orven_target) {"),
+              std::string::npos)
+        << code;
+    EXPECT_NE(code.find("orven_target->Move(1, 2, total, orven_request.info());"),
               std::string::npos)
         << code;
     EXPECT_NE(code.find("\"Move\", \"Arm\", -1, -1, -1"), std::string::npos) << code;
-    // Every atom expands with no value given (the editor's probe) and, when
-    // it is not <Not implemented>, interprets against the library.
+    // Seconds go through as written; "INF" is unbounded.
+    code = interpret(atom("request-synchronous&blocking", {{"service", "grab frame"},
+                                                           {"module", "Camera"},
+                                                           {"method", "grab_frame"},
+                                                           {"object", "REMOTE_Camera_var"},
+                                                           {"min_time", "0.01"},
+                                                           {"max_time", "0.04"},
+                                                           {"timeout", "0.5"}}));
+    EXPECT_NE(code.find("\"grab frame\", \"Camera\", 0.01, 0.04, 0.5"), std::string::npos) << code;
+    EXPECT_NE(code.find("orven_target->grab_frame(orven_request.info());"), std::string::npos)
+        << code;
+    // The dynamic request names its module, or the module itself.
+    code = interpret(atom("request-dynamic&blocking", {{"module", "\"This module\""},
+                                                       {"service", "grab frame"},
+                                                       {"p1", "0.5"},
+                                                       {"io1", "I"},
+                                                       {"p2", "frame"},
+                                                       {"io2", "O"}}));
+    EXPECT_NE(code.find("orven_arguments.in(0.5);\n\torven_arguments.out(frame);"),
+              std::string::npos)
+        << code;
+    EXPECT_NE(code.find("ORVEN::dynamicRequest(\"This module\", \"grab frame\""), std::string::npos)
+        << code;
+    code = interpret(atom("request-dynamic&blocking", {{"module", "Robot Arm"}, {"service", "x"}}));
+    EXPECT_NE(code.find("ORVEN::dynamicRequest(\"Robot Arm\", \"x\""), std::string::npos) << code;
+    // Every atom expands with no value given (the editor's probe) and
+    // interprets against the library; none is left unimplemented.
     MacroScript cpp(readFile(orven::test::sourceDir() + "/data/quenoratoms/CPP/quenoratoms.tpx"));
-    for (const char* name :
-         {"terminateservice", "criticalzonecreate", "get-currenttime", "difftimes", "output-text",
-          "read-commandlineargument", "receive-message-local-channel", "user-log"}) {
+    std::string lib = readFile(resources() + "quenoratoms.tpx");
+    size_t at = 0;
+    int zones = 0;
+    while ((at = lib.find("#TPX-ZONE(", at)) != std::string::npos) {
+        size_t end = lib.find_first_of(",)", at);
+        std::string name = lib.substr(at + 10, end - at - 10);
+        at = end;
         std::string out;
         ASSERT_TRUE(cpp.ApplyZone(name, out, 0, ' ')) << name;
-        EXPECT_FALSE(interpret(out).empty()) << name;
+        EXPECT_NE(out, "<Not implemented>") << name;
+        std::string expanded = interpret(out);
+        EXPECT_FALSE(expanded.empty()) << name;
+        EXPECT_EQ(expanded.find("#error"), std::string::npos) << name;
+        ++zones;
     }
+    EXPECT_EQ(zones, 39);
 }
 
 // Runs the stages' registrations on a sample and checks the output compiles.
@@ -275,6 +320,150 @@ TEST(Templates, GeneratedModulesCompileAgainstTheOrbAndVoxl) {
                   {"betaeventsproduced", "comment", 0, "Beta Event Definition"}}));
     const std::string handler =
         "in string origin /* THIS SERVICE SHOULD NOT BE CALLED BY ANY MODULE */,";
+    // Every atom of the assistant, with the values a user would give, in one
+    // regular service: each must build against the run time.
+    std::string everyAtom =
+        "long err_var = 0; int result = 0; int n = 0; bool check_var = false;\n"
+        "double timeout = 0; long long s1 = 0; long us1 = 0; std::string text; long length = 0;\n"
+        "unsigned prio = 0; int handle = 0; long sum = 0; double half = 0; std::string word;\n"
+        "bool blocked = false; unsigned running = 0; int priority = 0; double tmin = 0, tmax = 0;\n"
+        "std::string origin, version, modules, priorities; unsigned long pending = 0;\n"
+        "long low = 0, high = 0; size_t count = 0; long code = 0;\n";
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
+        atoms = {
+            {"request-synchronous&blocking",
+             {{"service", "Snap"},
+              {"module", "Camera"},
+              {"method", "Snap"},
+              {"object", "REMOTE_Camera_var"},
+              {"arguments", "n"},
+              {"error_var", "err_var"},
+              {"min_time", "0"},
+              {"max_time", "0.5"},
+              {"timeout", "2"},
+              {"on_failure", "result = -1;"}}},
+            {"request-dynamic&blocking",
+             {{"module", "Camera"},
+              {"service", "Snap"},
+              {"p1", "sum"},
+              {"io1", "O"},
+              {"error_var", "err_var"},
+              {"min_time", "0"},
+              {"max_time", "INF"}}},
+            {"request-asynchronous&nonblocking",
+             {{"module", "\"This module\""},
+              {"service", "Move"},
+              {"p1", "1"},
+              {"io1", "I"},
+              {"p2", "2"},
+              {"io2", "I"},
+              {"p3", "sum"},
+              {"io3", "O"},
+              {"handle_var", "handle"}}},
+            {"waitreply-asynchronous&nonblocking",
+             {{"handle", "handle"}, {"o1", "sum"}, {"error_var", "err_var"}, {"timeout", "1.5"}}},
+            {"getserviceinfo",
+             {{"service", "Move"},
+              {"running_var", "running"},
+              {"blocked_var", "blocked"},
+              {"priority_var", "priority"},
+              {"min_time_var", "tmin"},
+              {"max_time_var", "tmax"},
+              {"error_var", "err_var"}}},
+            {"blockrequests", {{"service", "Move"}, {"block", "true"}, {"result_var", "result"}}},
+            {"cleanpendantrequests", {{"service", "Move"}, {"result_var", "result"}}},
+            {"criticalzonecreate", {{"count", "1"}, {"result_var", "result"}}},
+            {"criticalzonedestroy", {{"result_var", "result"}}},
+            {"criticalzoneenter", {{"zone", "0"}, {"result_var", "result"}}},
+            {"criticalzoneleave", {{"zone", "0"}, {"result_var", "result"}}},
+            {"numberofcriticalzones", {{"count_var", "n"}}},
+            {"set-timeoutcommunications", {{"timeout", "0.25"}, {"result_var", "result"}}},
+            {"get-timeoutcommunications", {{"timeout_var", "timeout"}}},
+            {"rt-suspend", {{"seconds", "0"}, {"microseconds", "1000"}, {"error_var", "err_var"}}},
+            {"get-currenttime", {{"seconds_var", "s1"}, {"microseconds_var", "us1"}}},
+            {"difftimes",
+             {{"seconds1", "s1"},
+              {"microseconds1", "us1"},
+              {"seconds2", "s1"},
+              {"microseconds2", "us1"},
+              {"diff_seconds_var", "s1"},
+              {"diff_microseconds_var", "us1"}}},
+            {"get-timestamp", {{"seconds_var", "s1"}, {"microseconds_var", "us1"}}},
+            {"set-beta-handler",
+             {{"handler", "OnReady"},
+              {"event", "Ready"},
+              {"module_id", "Camera"},
+              {"result_var", "result"}}},
+            {"remove-beta-handler",
+             {{"handler", "OnReady"},
+              {"event", "Ready"},
+              {"module_id", "Camera"},
+              {"result_var", "result"}}},
+            {"send-beta-event",
+             {{"event", "Moved"}, {"module_id", "Robot_Arm"}, {"module", "Robot Arm"}}},
+            {"wait-beta-event",
+             {{"event", "Ready"},
+              {"module_id", "Camera"},
+              {"timeout", "0.5"},
+              {"origin_var", "origin"},
+              {"error_var", "err_var"}}},
+            {"get-event-origin", {{"origin_var", "origin"}, {"code_var", "code"}}},
+            {"send-notification", {{"notification", "Done"}, {"module_id", "Robot_Arm"}}},
+            {"request-module-info",
+             {{"module", "Camera"},
+              {"version_var", "version"},
+              {"pending_var", "pending"},
+              {"lowest_var", "low"},
+              {"highest_var", "high"},
+              {"error_var", "err_var"}}},
+            {"get-application-info",
+             {{"modules_var", "modules"},
+              {"count_var", "count"},
+              {"priorities_var", "priorities"},
+              {"error_var", "err_var"}}},
+            {"check-disconnection", {{"check_var", "check_var"}}},
+            {"output-text", {{"origin", "Robot Arm"}, {"text", "\"moved, at last\""}}},
+            {"read-commandlineargument",
+             {{"name", "\"-speed\""}, {"value_var", "word"}, {"error_var", "err_var"}}},
+            {"shutdown-module", {{"result_var", "result"}}},
+            {"disable-menu", {{"result_var", "result"}}},
+            {"enable-menu", {{"result_var", "result"}}},
+            {"activate-local-channel",
+             {{"channel", "0"}, {"name", "\"channel0\""}, {"create", "true"}}},
+            {"send-message-local-channel",
+             {{"channel", "0"},
+              {"message", "text"},
+              {"length", "0"},
+              {"priority", "1"},
+              {"error_var", "err_var"}}},
+            {"receive-message-local-channel",
+             {{"channel", "0"},
+              {"max_length", "500"},
+              {"timeout", "0.1"},
+              {"message_var", "text"},
+              {"length_var", "length"},
+              {"seconds_var", "s1"},
+              {"microseconds_var", "us1"},
+              {"priority_var", "prio"},
+              {"error_var", "err_var"}}},
+            {"deactivate-local-channel", {{"channel", "0"}, {"remove", "true"}}},
+            {"user-log", {{"message", "\"every atom\""}}},
+            {"return-server-routine", {}},
+            {"", {}},
+            {"terminateservice", {{"message", "\"bye\""}}},
+        };
+    for (const auto& [name, values] : atoms) {
+        if (name.empty()) {
+            // Every variable the atoms set is read, as module code would.
+            everyAtom +=
+                "auto used = [](auto&&...) {};\n"
+                "used(err_var, result, n, check_var, timeout, s1, us1, text, length, prio, "
+                "handle, sum, half, word, blocked, running, priority, tmin, tmax, origin, "
+                "version, modules, priorities, pending, low, high, count, code);\n";
+            continue;
+        }
+        everyAtom += atom(name, values) + "\n";
+    }
     const std::string monitor = "/* THIS SERVICE SHOULD NOT BE CALLED BY ANY MODULE */";
     struct Svc {
         const char* group;
@@ -297,7 +486,7 @@ TEST(Templates, GeneratedModulesCompileAgainstTheOrbAndVoxl) {
          "blocking,'Snap','Camera','Snap','REMOTE_Camera_var','count','','0','INF','','','')#",
          true},
         {"Status", "OnDone", 2, handler.c_str(), "#TPX-INCLUDE(return-server-routine,'')#", false},
-        {"Status", "Ping", 0, "", "#TPX-INCLUDE(terminateservice,'\"bye\"','')#", false},
+        {"Status", "Ping", 0, "", everyAtom.c_str(), false},
     };
     std::vector<Rep> idl;
     for (unsigned k = 0; k < 5; ++k) {
@@ -380,7 +569,10 @@ TEST(Templates, GeneratedModulesCompileAgainstTheOrbAndVoxl) {
                  {"servicemethod", s.name},
                  {"serviceparms", p},
                  {"servicecode", code},
-                 {"servicepermanent", s.permanent ? "TRUE" : "FALSE"}})
+                 {"servicepermanent", s.permanent ? "TRUE" : "FALSE"},
+                 {"servicestring", s.name},
+                 {"servicetimemin", "-1"},
+                 {"servicetimemax", k == 0 ? "0.5" : "-1"}})
             body.push_back({"services", m, k, v});
     }
     body.push_back({"dependencies_headers", "corbaChfile", 0, "OXA_CameraC"});
@@ -474,6 +666,17 @@ TEST(Templates, GeneratedModulesCompileAgainstTheOrbAndVoxl) {
                   .find("Project: \"OXA_Robot_Arm_project\"=\".\\OXA_Robot_Arm_project.dsp\""),
               std::string::npos);
 
+    // Handlers run under the module's lock like non-reentrant services; the
+    // designed time restriction of a service goes to its scope, in seconds.
+    const std::string servant = readFile(dir.file("OXA_Robot_Arm_i.cpp"));
+    EXPECT_NE(servant.find("ORVEN::ServiceScope orven_scope(\"OnReady\", orveninfo, 0, 1, true, "
+                           "-1, -1, ORVEN::kHandlerService);"),
+              std::string::npos)
+        << servant;
+    EXPECT_NE(servant.find("ORVEN::ServiceScope orven_scope(\"Move\", orveninfo, 0, 0, true, -1, "
+                           "0.5, ORVEN::kRegularService);"),
+              std::string::npos)
+        << servant;
     std::string voxl = resources() + "voxl/voxl";
     for (const char* src : {"OXA_Robot_Arm_i.cpp", "OXA_Robot_Arm_main.cpp"}) {
         EXPECT_EQ(

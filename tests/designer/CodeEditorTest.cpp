@@ -244,6 +244,33 @@ TEST_F(Editing, ACancelledOrRefusedAtomInsertsNothing) {
     expectScriptDone();
 }
 
+// The atoms without a wizard of their own (blocking requests, information,
+// handlers set at run time, ...) ask every value in the substitution form.
+TEST_F(Editing, AtomsWithoutAWizardAskTheirValues) {
+    chooseLanguage(0);
+    selectService("Main", "Count");
+    ui_.handleDialog([&](QDialog& d) {
+        TextEditorForm& e = *asEditor(d);
+        QStringList labels, defaults;
+        ui_.handleDialog([&](QDialog& form) {
+            std::tie(labels, defaults) = entries(*qobject_cast<AutoForm*>(&form));
+            control<QLineEdit>(&form, "autotextbox0")->setText("Count");
+            click(control<QAbstractButton>(&form, "Command1"));
+        });
+        QAction* block = e.findChild<QAction*>("menuass_servs_block");
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(block->isEnabled());
+        block->trigger();
+        EXPECT_EQ(labels, QStringList({"service: ", "block: ", "result_var: ", "comment: "}));
+        EXPECT_EQ(defaults, QStringList({"", "true", "result_var", ""}));
+        EXPECT_EQ(codeBox(e)->toPlainText(),
+                  "#TPX-INCLUDE(blockrequests,'Count','true','result_var','')#");
+        click(control<QAbstractButton>(&e, "Command2"));
+    });
+    click(ctl<QAbstractButton>("Command_editcode"));
+    expectScriptDone();
+}
+
 TEST_F(Editing, TheOutputTextAtomOffersTheModuleName) {
     chooseLanguage(0);
     editSection("Command_editstartup", [&](TextEditorForm& e) {
@@ -265,9 +292,32 @@ struct EnablingCase {
     bool enabled;
 };
 
-TEST_F(Editing, AtomsAreEnabledWhereTheirApplicabilityAllowsThem) {
+class AtomEnabling : public CodeEditing {
+  protected:
+    // Opens the editor of each case and looks at the row's menu entry.
+    void checkEnabling(const std::vector<EnablingCase>& cases) {
+        selectService("Main", "Count");
+        for (const EnablingCase& c : cases) {
+            SCOPED_TRACE(std::string(c.opener) + " row " + std::to_string(c.row));
+            auto check = [&](TextEditorForm& e) {
+                EXPECT_EQ(e.atomAction(c.row)->isEnabled(), c.enabled);
+                EXPECT_EQ(e.atomAction(c.row)->objectName(), atomRows()[c.row].entry);
+                click(control<QAbstractButton>(&e, "Command2"));
+            };
+            if (std::string(c.opener) == "service") {
+                ui_.handleDialog([&](QDialog& d) { check(*asEditor(d)); });
+                click(ctl<QAbstractButton>("Command_editcode"));
+            } else {
+                editSection(c.opener, check);
+            }
+        }
+        expectScriptDone();
+    }
+};
+
+TEST_F(AtomEnabling, AtomsAreEnabledWhereTheirApplicabilityAllowsThem) {
     chooseLanguage(0);
-    const EnablingCase cases[] = {
+    checkEnabling({
         {"Command_editstartup", 8, true},       // criticalzonecreate: everywhere
         {"Command_editstartup", 7, false},      // terminateservice: service code only
         {"service", 7, true},                   //
@@ -276,27 +326,25 @@ TEST_F(Editing, AtomsAreEnabledWhereTheirApplicabilityAllowsThem) {
         {"Command_editpostending", 31, false},  // shutdown-module: not after ending
         {"Command_editpreending", 31, true},    //
         {"Command_globalcode", 28, false},      // return-server-routine: service code only
-        {"Command_globalcode", 2, false},       // request-asynchronous: not implemented
-        {"service", 2, false},                  //
-        {"service", 1, false},                  // request-dynamic: not implemented
+        {"Command_globalcode", 2, true},        // request-asynchronous
+        {"service", 2, true},                   //
+        {"service", 1, true},                   // request-dynamic
+        {"Command_editpostending", 22, false},  // wait-beta-event: not after ending
+        {"service", 22, true},                  //
         {"Command_globalcode", 0, true},        // request-synchronous
-    };
-    selectService("Main", "Count");
-    for (const EnablingCase& c : cases) {
-        SCOPED_TRACE(std::string(c.opener) + " row " + std::to_string(c.row));
-        auto check = [&](TextEditorForm& e) {
-            EXPECT_EQ(e.atomAction(c.row)->isEnabled(), c.enabled);
-            EXPECT_EQ(e.atomAction(c.row)->objectName(), atomRows()[c.row].entry);
-            click(control<QAbstractButton>(&e, "Command2"));
-        };
-        if (std::string(c.opener) == "service") {
-            ui_.handleDialog([&](QDialog& d) { check(*asEditor(d)); });
-            click(ctl<QAbstractButton>("Command_editcode"));
-        } else {
-            editSection(c.opener, check);
-        }
-    }
-    expectScriptDone();
+    });
+}
+
+// The Java script implements only some atoms: the others stay disabled
+// everywhere.
+TEST_F(AtomEnabling, AtomsTheScriptDoesNotImplementStayDisabled) {
+    chooseLanguage(2);
+    checkEnabling({
+        {"Command_editstartup", 1, false},  // request-dynamic
+        {"service", 1, false},              //
+        {"service", 19, false},             // set-beta-handler
+        {"Command_editstartup", 15, true},  // rt-suspend
+    });
 }
 
 TEST_F(Editing, TheAssistantMenuHoldsTheWholeTree) {

@@ -8,6 +8,7 @@
 
 #include "AtomTable.h"
 #include "CodeTestSupport.h"
+#include "ServiceData.h"
 #include "Wizards.h"
 
 namespace orven::designer::test {
@@ -29,6 +30,7 @@ class Wizards : public CodeEditing {
         ASSERT_EQ(CreateNewOXAModule("Clock", kGoodDescription.toLatin1().constData()), 1);
         ASSERT_EQ(AddNewGroupOfServices("Time", kGoodDescription.toLatin1().constData()), 1);
         ASSERT_EQ(CreateOXAService("Time", "tick", kGoodDescription.toLatin1().constData()), 1);
+        ChangeOXAServiceOutputData("Time", "tick", "unsigned long ticks\n");
         const float pair[2] = {1, 3};
         ASSERT_NE(SetTimeRestrictionService(0, "Time", "tick", pair), 0);
         ASSERT_EQ(AddNewDefinedSignal("alarm", "E", "5"), 1);
@@ -78,9 +80,40 @@ QCheckBox* check(QDialog& d, const char* name) {
     return control<QCheckBox>(&d, name);
 }
 
+const QString kParameterChecking =
+    "Parameter Checking|In general, characters '#', ')', '(', and ',' are prohibited within "
+    "parameters. Proceed?";
+
+// The argument list of a request: the names the input and output data
+// definitions declare, in order.
+TEST(RequestArguments, AreTheDeclaredNamesOfTheDataDefinitions) {
+    struct Case {
+        const char* input;
+        const char* output;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"double timeout", "unsigned long frameNumber", "timeout, frameNumber"},
+        {"JointVector target\ndouble speed\n", "boolean reached", "target, speed, reached"},
+        {"  long values[6] ;\n\n", "", "values"},
+        {"", "sequence<long> list\nstring text", "list, text"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        ServiceData d;
+        d.found = true;
+        d.input = QString::fromLatin1(c.input);
+        d.output = QString::fromLatin1(c.output);
+        EXPECT_EQ(argumentList(d), c.arguments) << c.input << " / " << c.output;
+    }
+}
+
 TEST_F(Wizards, ARequestOfThisVeryModuleWarnsOfDeadlockAndOfTheTimeRequirement) {
     const float own[2] = {1, 3};
     ASSERT_NE(SetTimeRestrictionService(0, "Main", "Count", own), 0);
+    ChangeOXAServiceInputData("Main", "Count", "double timeout\nlong values[6]\n");
+    ChangeOXAServiceOutputData("Main", "Count", "unsigned long frameNumber\n");
+    ui_.answer(Answer::Yes);  // the argument list holds commas
     const QString text = runAtom(kRowRequest, [this](QDialog& w) {
         EXPECT_EQ(w.windowTitle(), "Assistant Wizard - request-synchronous&blocking");
         EXPECT_EQ(edit(w, "Text_mint")->text(), "0");
@@ -97,6 +130,7 @@ TEST_F(Wizards, ARequestOfThisVeryModuleWarnsOfDeadlockAndOfTheTimeRequirement) 
         EXPECT_TRUE(check(w, "Check_own")->isChecked());
         EXPECT_FALSE(check(w, "Check_adddep")->isChecked());
         EXPECT_FALSE(check(w, "Check_adddep")->isEnabled());
+        EXPECT_EQ(edit(w, "Text_arguments")->text(), "timeout, values, frameNumber");
         // A negative minimum makes the interval unbounded; then 0.5 to 2.
         edit(w, "Text_mint")->setText("-1");
         EXPECT_EQ(edit(w, "Text_maxt")->text(), "INF");
@@ -104,13 +138,14 @@ TEST_F(Wizards, ARequestOfThisVeryModuleWarnsOfDeadlockAndOfTheTimeRequirement) 
         edit(w, "Text_maxt")->setText("2");
         click(control<QAbstractButton>(&w, "OKButton"));
     });
-    EXPECT_EQ(takeBoxes(), QStringList({kDeadlock, kTimeFailed}));
+    EXPECT_EQ(takeBoxes(), QStringList({kDeadlock, kTimeFailed, kParameterChecking}));
     EXPECT_EQ(labels_.first(), "service: ");
-    EXPECT_EQ(values_, QStringList({"Count", "Counter", "Count", "object", "", "err_var", "0.5",
-                                    "2", "", "", ""}));
+    EXPECT_EQ(values_,
+              QStringList({"Count", "Counter", "Count", "object", "timeout, values, frameNumber",
+                           "err_var", "0.5", "2", "", "", ""}));
     EXPECT_EQ(text,
-              "#TPX-INCLUDE(request-synchronous&blocking,'Count','Counter','Count','object','',"
-              "'err_var','0.5','2','','','')#");
+              "#TPX-INCLUDE(request-synchronous&blocking,'Count','Counter','Count','object',"
+              "'timeout, values, frameNumber','err_var','0.5','2','','','')#");
     EXPECT_EQ(GetNumberOfModuleDependencies(), 0) << "no dependency on this very module";
     EXPECT_EQ(NumberOfDependenciesOtherModule(), 0) << "the scratch list is cleared";
     expectScriptDone();
@@ -131,12 +166,17 @@ TEST_F(Wizards, ARequestOfAnotherModuleFileAddsItsDependencyAfterTheAtom) {
         EXPECT_EQ(edit(w, "Text2")->text(), "tick");
         EXPECT_TRUE(check(w, "Check_adddep")->isChecked());
         EXPECT_TRUE(check(w, "Check_adddep")->isEnabled());
+        // Read from the module file, which the edited module is not.
+        EXPECT_EQ(edit(w, "Text_arguments")->text(), "ticks");
         click(control<QAbstractButton>(&w, "OKButton"));
     };
     const QString text = runAtom(kRowRequest, wizard);
     EXPECT_TRUE(takeBoxes().isEmpty()) << "0 to INF accepts the target's 1 to 3";
-    EXPECT_EQ(values_, QStringList({"tick", "Clock", "tick", "REMOTE_Clock_var", "", "err_var", "0",
-                                    "INF", "", "", ""}));
+    EXPECT_EQ(values_, QStringList({"tick", "Clock", "tick", "REMOTE_Clock_var", "ticks", "err_var",
+                                    "0", "INF", "", "", ""}));
+    EngineBuffer name(32);
+    NameOXAModule(name.data(), 32);
+    EXPECT_EQ(name.trimmed(), "Counter") << "the edited module stays as it was";
     EXPECT_TRUE(text.startsWith("#TPX-INCLUDE(request-synchronous&blocking,'tick','Clock',"));
     ASSERT_EQ(GetNumberOfModuleDependencies(), 1);
     EngineBuffer module(32), service(32);
@@ -183,6 +223,28 @@ TEST_F(Wizards, ARequestFromTheDependenciesAndADismissedWizard) {
     }
     EXPECT_EQ(GetNumberOfModuleDependencies(), 2);
     expectScriptDone();
+}
+
+// A service picked from the dependencies is read from the module file beside
+// the edited module's file.
+TEST_F(Wizards, ARequestFromTheDependenciesTakesItsArgumentsFromTheFileBeside) {
+    const float pair[2] = {0, -1};
+    ASSERT_EQ(AddModuleDependency("Clock", "tick", pair), 1);
+    const QString counter = file("counter.oxa");
+    ASSERT_EQ(SaveOXAModule(toEngine(counter).constData()), 1);
+    form_->loadModuleFromFile(counter);
+    ui_.clearCalls();
+    runAtom(kRowRequest, [&](QDialog& w) {
+        ui_.handleDialog([&](QDialog& deps) {
+            selectRow(control<QListWidget>(&deps, "List_Clients"), 0);
+            click(control<QAbstractButton>(&deps, "CloseButton"));
+        });
+        click(control<QAbstractButton>(&w, "Command_fromdeps"));
+        EXPECT_EQ(edit(w, "Text2")->text(), "tick");
+        EXPECT_EQ(edit(w, "Text_arguments")->text(), "ticks");
+        click(control<QAbstractButton>(&w, "OKButton"));
+    });
+    EXPECT_EQ(values_.value(4), "ticks");
 }
 
 TEST_F(Wizards, TheDynamicRequestPassesItsParametersAndDirections) {

@@ -4,7 +4,14 @@
 
 #include <QApplication>
 
+#include "ServiceData.h"
+
 int main(int argc, char** argv) {
+    // The request wizard reads services of other module files through a
+    // helper run of the program itself.
+    if (orven::designer::isServiceDataHelper(argc, argv)) {
+        return orven::designer::serviceDataHelper(argc, argv);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

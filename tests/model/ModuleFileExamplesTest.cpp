@@ -23,6 +23,7 @@ TEST(ModuleFileExamples, LoadAndSaveAgain) {
     };
     const Example examples[] = {{"counter.oxa", "Counter", {0, 1, 0, 0}},
                                 {"camera.oxa", "Camera", {1, 1, 0, 1}},
+                                {"cell_supervisor.oxa", "Cell Supervisor", {0, 0, 0, 0}},
                                 {"robot_arm.oxa", "Robot Arm", {1, 1, 0, 1}}};
     for (const Example& e : examples) {
         char error[256];
@@ -36,9 +37,31 @@ TEST(ModuleFileExamples, LoadAndSaveAgain) {
         ASSERT_EQ(SaveOXAModule(again.c_str()), 1);
         EXPECT_TRUE(readFile(work.file(again)) == readFile(work.file(e.file))) << e.file;
     }
+    // The monitors that the examples' read-me calls PERMANENT are: MONITOR
+    // and PERMANENT (UNPRIORITIZED was set in their place once).
+    struct Permanent {
+        const char* file;
+        const char* group;
+        const char* service;
+        const char* characteristics;
+    };
+    for (const Permanent& p :
+         {Permanent{"clock.oxa", "Time", "advance", " * *  "},
+          Permanent{"camera.oxa", "Acquisition", "streamFrames", " * *  "},
+          Permanent{"robot_arm.oxa", "Servo", "servoLoop", " * * *"},
+          Permanent{"cell_supervisor.oxa", "Supervision", "supervise", " * *  "}}) {
+        char error[256];
+        ASSERT_EQ(LoadOXAModule(p.file, sizeof error, error), 1) << p.file << ": " << error;
+        char flags[6];
+        ASSERT_EQ(OXAServiceCharacteristics(p.group, p.service, flags), 1) << p.service;
+        EXPECT_EQ(std::string(flags, 6), p.characteristics) << p.file << " " << p.service;
+    }
     // The arm depends on services the camera offers.
+    char error[256];
+    ASSERT_EQ(LoadOXAModule("robot_arm.oxa", sizeof error, error), 1) << error;
     ASSERT_EQ(LoadOtherModuleAsDependencies("camera.oxa"), 1);
-    EXPECT_EQ(NumberOfDependenciesOtherModule(), 2);  // grabFrame, setExposure
+    // calibrate, frameInfo, grabFrame, reportFault, setExposure
+    EXPECT_EQ(NumberOfDependenciesOtherModule(), 5);
     EXPECT_EQ(ExistsModuleDependency("Camera", "grabFrame"), 1);
     FinalizeOrvenInterface();
 }

@@ -1,4 +1,5 @@
-// The run-time support that generated module programs link (VOXL tree).
+// The run-time support that generated module programs link (VOXL tree):
+// the parts that need no ORB.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,8 +40,8 @@ TEST(RuntimeTime, DiffTimesNormalisesTheDifference) {
     }
     ORVEN::Time a = {100, 250000};
     ORVEN::Time b = {101, 0};
-    EXPECT_DOUBLE_EQ(ORVEN::millisecondsBetween(a, b), 750.0);
-    EXPECT_DOUBLE_EQ(ORVEN::millisecondsBetween(b, a), -750.0);
+    EXPECT_DOUBLE_EQ(ORVEN::secondsBetween(a, b), 0.75);
+    EXPECT_DOUBLE_EQ(ORVEN::secondsBetween(b, a), -0.75);
 }
 
 TEST(RuntimeTime, PriorityStringsAreReadOrRefusedWhole) {
@@ -53,18 +54,24 @@ TEST(RuntimeTime, PriorityStringsAreReadOrRefusedWhole) {
     EXPECT_EQ(t.service(0, 1), -1);
     EXPECT_EQ(t.service(2, 3), 18);
     EXPECT_EQ(t.service(5, 5), -1);
+    EXPECT_EQ(t.text(), "M14:19,G0S0:15,G0S1:*,G2S3:18");
     ASSERT_TRUE(t.parse("M1:4"));
     EXPECT_EQ(t.service(0, 0), -1);
 
-    const char* bad[] = {
+    std::string endless = "M1:2";
+    for (int i = 0; i < 70000; ++i)
+        endless += ",G0S0:1";
+    const std::string bad[] = {
         "",          "M",          "M1",        "M1:",         "X1:2",         "M1:2,",
-        "M1:2,G0S0", "M1:2,G0S0:", "M1:2,G0:3", "M1:2;G0S0:3", "M1:2,G0S0:3x", "M1:99999999999"};
-    for (const char* text : bad) {
+        "M1:2,G0S0", "M1:2,G0S0:", "M1:2,G0:3", "M1:2;G0S0:3", "M1:2,G0S0:3x", "M1:99999999999",
+        "M9:2",      endless};
+    for (const std::string& text : bad) {
         ORVEN::PriorityTable u;
         ASSERT_TRUE(u.parse("M7:9,G1S1:8"));
-        EXPECT_FALSE(u.parse(text)) << text;
-        EXPECT_EQ(u.lowest(), 7) << "a refused text must leave the table alone: " << text;
-        EXPECT_EQ(u.service(1, 1), 8) << text;
+        EXPECT_FALSE(u.parse(text)) << text.substr(0, 40);
+        EXPECT_EQ(u.lowest(), 7) << "a refused text must leave the table alone: "
+                                 << text.substr(0, 40);
+        EXPECT_EQ(u.service(1, 1), 8) << text.substr(0, 40);
     }
 }
 
@@ -85,6 +92,32 @@ TEST(RuntimeTime, SuspensionEndsAtShutdownOnlyWhileTheModuleRuns) {
     ORVEN::resetShutdown();
 }
 
+// A monitor that sleeps does not keep the module's lock: a service waiting
+// for it runs during the sleep.
+TEST(RuntimeTime, SuspensionGivesTheModuleLockUp) {
+    ORVEN::resetShutdown();
+    std::atomic<bool> ranDuringSleep(false);
+    std::atomic<bool> sleeping(false);
+    std::thread monitor([&] {
+        ORVEN::moduleLock().lock();
+        sleeping = true;
+        ORVEN::rtSuspend(0, 300000);
+        EXPECT_TRUE(ORVEN::moduleLock().heldByThisThread());  // taken back
+        ORVEN::moduleLock().unlock();
+    });
+    while (!sleeping)
+        std::this_thread::yield();
+    std::thread service([&] {
+        ORVEN::moduleLock().lock();
+        ranDuringSleep = true;
+        ORVEN::moduleLock().unlock();
+    });
+    service.join();
+    EXPECT_TRUE(ranDuringSleep);
+    monitor.join();
+    EXPECT_FALSE(ORVEN::moduleLock().heldByThisThread());
+}
+
 // ---- Fault tolerance ------------------------------------------------------
 
 TEST(RuntimeLog, UserLogNamesTheModuleAndKeepsOneLinePerEvent) {
@@ -93,26 +126,85 @@ TEST(RuntimeLog, UserLogNamesTheModuleAndKeepsOneLinePerEvent) {
     std::string line = ORVEN::lastUserLogLine();
     EXPECT_NE(line.find("[Robot Arm] first line second line"), std::string::npos) << line;
     EXPECT_EQ(line.find('\n'), std::string::npos);
+    ORVEN::userLog(std::string(100000, 'x'));
+    EXPECT_LT(ORVEN::lastUserLogLine().size(), 4200u);
     EXPECT_FALSE(ORVEN::setUserLogFile("/nonexistent-dir/x/user.log"));
 }
 
-TEST(RuntimeLog, TimeRestrictionsAreCheckedAgainstBothBounds) {
+TEST(RuntimeLog, RepeatedLinesOfOneKeyAreHeldBackAndCounted) {
+    ORVEN::userLogLimited("test-key", "noisy client", 0.3);
+    EXPECT_NE(ORVEN::lastUserLogLine().find("noisy client"), std::string::npos);
+    ORVEN::userLog("marker");
+    for (int i = 0; i < 500; ++i)
+        ORVEN::userLogLimited("test-key", "noisy client", 0.3);
+    EXPECT_NE(ORVEN::lastUserLogLine().find("marker"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    ORVEN::userLogLimited("test-key", "noisy client", 0.3);
+    EXPECT_NE(ORVEN::lastUserLogLine().find("noisy client (500 more like it not written)"),
+              std::string::npos)
+        << ORVEN::lastUserLogLine();
+}
+
+TEST(RuntimeLog, TimeRestrictionsInSecondsAreCheckedAgainstBothBounds) {
     struct Case {
         double elapsed, min, max;
         int result;
     };
-    const Case cases[] = {{5, 1, 10, 0},  {11, 1, 10, 1}, {0.5, 1, 10, 2},
-                          {5, -1, -1, 0}, {5, -1, 4, 1},  {5, 6, -1, 2}};
+    const Case cases[] = {
+        {0.005, 0.001, 0.01, 0}, {0.011, 0.001, 0.01, 1}, {0.0005, 0.001, 0.01, 2}, {5, -1, -1, 0},
+        {5, -1, 4, 1},           {5, 6, -1, 2},           {0.04, 0.01, 0.04, 0}};
+    int section = 0;
     for (const Case& c : cases) {
-        EXPECT_EQ(ORVEN::checkTimeRestriction("service Move", c.elapsed, c.min, c.max), c.result)
+        // A section of its own per case: reports of one section are limited.
+        EXPECT_EQ(ORVEN::checkTimeRestriction("service S" + std::to_string(section++), c.elapsed,
+                                              c.min, c.max),
+                  c.result)
             << c.elapsed << " in [" << c.min << ", " << c.max << "]";
     }
-    ORVEN::checkTimeRestriction("service Move", 12.5, 1, 10);
-    std::string line = ORVEN::lastUserLogLine();
-    EXPECT_NE(line.find("service Move took 12.5 ms, maximum 10 ms"), std::string::npos) << line;
+    ORVEN::checkTimeRestriction("service calibrate", 0.2013, 0.0, 0.05);
+    EXPECT_NE(ORVEN::lastUserLogLine().find("time restriction exceeded: service calibrate took "
+                                            "0.2013 s, more than the designed maximum of 0.05 s"),
+              std::string::npos)
+        << ORVEN::lastUserLogLine();
+    ORVEN::checkTimeRestriction("startup logic", 0.25, 0.5, -1, "expected by Robot Arm");
+    EXPECT_NE(ORVEN::lastUserLogLine().find("startup logic took 0.25 s, less than the expected by "
+                                            "Robot Arm minimum of 0.5 s"),
+              std::string::npos)
+        << ORVEN::lastUserLogLine();
+}
+
+TEST(RuntimeLog, SecondsAreWrittenWithoutTrailingZeros) {
+    const std::pair<double, const char*> cases[] = {
+        {0.04, "0.04"}, {1.5, "1.5"}, {12, "12"}, {0.0000004, "0"}, {0.0123456789, "0.012346"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ORVEN::formatSeconds(c.first), c.second) << c.first;
+}
+
+TEST(RuntimeLog, AFaultAndItsRecoveryAreOneLineEach) {
+    ORVEN::userLog("before");
+    EXPECT_TRUE(ORVEN::reportFault("module:Camera", "module Camera cannot be reached"));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(ORVEN::reportFault("module:Camera", "module Camera cannot be reached"));
+    EXPECT_NE(ORVEN::lastUserLogLine().find("cannot be reached"), std::string::npos);
+    EXPECT_TRUE(ORVEN::inFault("module:Camera"));
+    EXPECT_FALSE(ORVEN::reportRecovery("module:Clock", "never lost"));
+    EXPECT_TRUE(ORVEN::reportRecovery("module:Camera", "module Camera reached again"));
+    EXPECT_FALSE(ORVEN::reportRecovery("module:Camera", "module Camera reached again"));
+    EXPECT_FALSE(ORVEN::inFault("module:Camera"));
+    EXPECT_NE(ORVEN::lastUserLogLine().find("reached again"), std::string::npos);
 }
 
 // ---- Execution ------------------------------------------------------------
+
+TEST(RuntimeExec, IdentifiersAreMadeAsTheGeneratorMakesThem) {
+    const std::pair<const char*, const char*> cases[] = {{"Robot Arm", "Robot_Arm"},
+                                                         {"  Camera ", "Camera"},
+                                                         {"3D scanner", "x_3D_scanner"},
+                                                         {"grab-frame", "grab_frame"},
+                                                         {"   ", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ORVEN::identifierOf(c.first), c.second) << c.first;
+}
 
 TEST(RuntimeExec, CommandLineArgumentsByNameWithBothForms) {
     const char* args[] = {"prog", "-speed", "12", "-mode=fast", "-flag"};
@@ -171,12 +263,41 @@ TEST(RuntimeExec, PendingRequestsAreCounted) {
     ORVEN::beginRequest();
     ORVEN::beginRequest();
     EXPECT_EQ(ORVEN::pendingRequests(), before + 2);
-    EXPECT_FALSE(ORVEN::waitNoPendingRequests(1.0));
+    EXPECT_FALSE(ORVEN::waitNoPendingRequests(0.001));
     ORVEN::endRequest();
     ORVEN::endRequest();
-    EXPECT_TRUE(ORVEN::waitNoPendingRequests(1000.0));
+    EXPECT_TRUE(ORVEN::waitNoPendingRequests(1.0));
     ORVEN::endRequest();  // one too many: stays at zero
     EXPECT_EQ(ORVEN::pendingRequests(), 0u);
+}
+
+// The module's lock is taken again by the thread that holds it (a service
+// that sends a notification runs the handlers in its own thread), given up
+// entirely while that thread waits, and keeps other threads out.
+TEST(RuntimeExec, TheModuleLockIsReentrantForItsHolderOnly) {
+    ORVEN::ModuleLock& lock = ORVEN::moduleLock();
+    lock.lock();
+    lock.lock();
+    EXPECT_TRUE(lock.heldByThisThread());
+    std::atomic<bool> otherIn(false);
+    std::thread other([&] {
+        lock.lock();
+        otherIn = true;
+        lock.unlock();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(otherIn);
+    unsigned depth = lock.release();
+    EXPECT_EQ(depth, 2u);
+    other.join();
+    EXPECT_TRUE(otherIn);
+    lock.reacquire(depth);
+    lock.unlock();
+    EXPECT_TRUE(lock.heldByThisThread());
+    lock.unlock();
+    EXPECT_FALSE(lock.heldByThisThread());
+    EXPECT_EQ(lock.release(), 0u);  // not held: nothing to give up
+    lock.unlock();                  // not held: no effect
 }
 
 void monitorRoutine() {
@@ -213,14 +334,14 @@ TEST(RuntimeExec, LocalChannelsCarryMessagesWithPriorityAndTime) {
     ORVEN::Time when = {0, 0};
     unsigned prio = 0;
     // The higher priority comes first.
-    ASSERT_EQ(ORVEN::receiveLocalMessage(1, 500, 1000, data, when, prio), 0);
+    ASSERT_EQ(ORVEN::receiveLocalMessage(1, 500, 1.0, data, when, prio), 0);
     EXPECT_EQ(data, std::string("bin\0ary", 7));
     EXPECT_EQ(prio, 30u);
     EXPECT_GT(when.seconds, 0);
-    ASSERT_EQ(ORVEN::receiveLocalMessage(1, 3, 1000, data, when, prio), 0);
+    ASSERT_EQ(ORVEN::receiveLocalMessage(1, 3, 1.0, data, when, prio), 0);
     EXPECT_EQ(data, "hel");  // cut to the maximum length
-    EXPECT_EQ(ORVEN::receiveLocalMessage(1, 500, 20, data, when, prio), -4);
-    EXPECT_EQ(ORVEN::receiveLocalMessage(7, 500, 20, data, when, prio), -1);
+    EXPECT_EQ(ORVEN::receiveLocalMessage(1, 500, 0.02, data, when, prio), -4);
+    EXPECT_EQ(ORVEN::receiveLocalMessage(7, 500, 0.02, data, when, prio), -1);
 
     EXPECT_EQ(ORVEN::deactivateLocalChannel(1, false), 0);
     EXPECT_EQ(ORVEN::deactivateLocalChannel(1, false), -1);
@@ -228,210 +349,69 @@ TEST(RuntimeExec, LocalChannelsCarryMessagesWithPriorityAndTime) {
     EXPECT_EQ(ORVEN::activateLocalChannel(0, name, false), -3);  // removed
 }
 
-// ---- Communications ------------------------------------------------------
+// Services known to the run time: requests blocked and opened again,
+// waiting requests cleaned away, and what is known of each.
+TEST(RuntimeExec, ServicesCanBeBlockedCleanedAndDescribed) {
+    static const ORVEN::ServiceDescription table[] = {
+        {"grab frame", "grab_frame", 0, 0, 0.01, 0.04, true, ORVEN::kRegularService},
+        {"stream", "stream", 0, 1, -1, -1, true, ORVEN::kMonitorService},
+        {"on dark", "on_dark", 1, 0, -1, 0.5, true, ORVEN::kHandlerService}};
+    ORVEN::registerServices(table, 3);
+    ORVEN::priorities().parse("M10:20,G0S0:15");
 
-// A module servant with no services of its own: the base operations only.
-class PlainServant : public virtual ORVEN::ModuleServant {
-  public:
-    PlainServant() : ORVEN::ModuleServant("Self Test", "Self_Test") {}
-};
+    EXPECT_EQ(ORVEN::blockRequests("grab frame", true), 0);
+    EXPECT_TRUE(ORVEN::requestsBlocked("grab_frame"));
+    EXPECT_EQ(ORVEN::blockRequests("grab_frame", false), 0);  // by identifier too
+    EXPECT_FALSE(ORVEN::requestsBlocked("grab_frame"));
+    EXPECT_EQ(ORVEN::blockRequests("nothing", true), -1);
+    EXPECT_EQ(ORVEN::blockRequests("", true), 0);  // every regular service
+    EXPECT_TRUE(ORVEN::requestsBlocked("grab_frame"));
+    EXPECT_FALSE(ORVEN::requestsBlocked("stream"));
+    EXPECT_EQ(ORVEN::blockRequests("*", false), 0);
 
-class RuntimeOrb : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ORVEN::resetShutdown();
-        // The naming service named here cannot be reached.
-        static const char* args[] = {"test",        "M10:20,G0S0:15,G0S1:*",
-                                     "-ORVENwait",  "0",
-                                     "-user",       "value",
-                                     "-ORBInitRef", "NameService=corbaname::127.0.0.1:1"};
-        argc_ = 8;
-        for (int i = 0; i < argc_; ++i)
-            argv_[i] = const_cast<char*>(args[i]);
-        argv_[argc_] = nullptr;
-        runtime_ = new ORVEN::Runtime(argc_, argv_, "Self Test", "Self_Test", 1, 2);
+    ORVEN::ServiceState state;
+    ASSERT_EQ(ORVEN::serviceState("grab frame", state), 0);
+    EXPECT_EQ(state.priority, 15);
+    EXPECT_DOUBLE_EQ(state.timeMaximum, 0.04);
+    EXPECT_EQ(ORVEN::serviceState("nothing", state), -1);
+
+    // Two requests wait for the lock that this thread holds; cleaning the
+    // service refuses both.
+    ORVEN::moduleLock().lock();
+    std::atomic<int> refused(0);
+    std::vector<std::thread> waiting;
+    for (int i = 0; i < 2; ++i) {
+        waiting.emplace_back([&] {
+            ORVEN::ServiceExecution execution("grab_frame");
+            if (!execution.lock({}))
+                ++refused;
+            else
+                ORVEN::moduleLock().unlock();
+        });
     }
-    void TearDown() override {
-        if (runtime_->started())
-            runtime_->finish();
-        delete runtime_;
-        ORVEN::resetShutdown();
-    }
-    int argc_ = 0;
-    char* argv_[10] = {};
-    ORVEN::Runtime* runtime_ = nullptr;
-};
-
-TEST_F(RuntimeOrb, StartsAndReadsItsCommandLine) {
-    ASSERT_TRUE(runtime_->started());
-    EXPECT_EQ(ORVEN::Runtime::instance(), runtime_);
-    EXPECT_EQ(ORVEN::moduleName(), "Self Test");
-    EXPECT_TRUE(ORVEN::priorities().present());
-    EXPECT_EQ(ORVEN::priorities().service(0, 0), 15);
-    std::string v;
-    EXPECT_EQ(ORVEN::readArgument("-user", v), 0);
-    EXPECT_EQ(v, "value");
-    EXPECT_EQ(ORVEN::readArgument("-ORVENwait", v), 1);  // taken by the run time
-}
-
-TEST_F(RuntimeOrb, ServantAnswersItsBaseOperations) {
-    ASSERT_TRUE(runtime_->started());
-    ASSERT_TRUE(runtime_->activate(new PlainServant));
-    ORVEN::OxaModule_var self = ORVEN::OxaModule::_narrow(runtime_->selfReference());
-    ASSERT_FALSE(CORBA::is_nil(self));
-    CORBA::String_var name = self->orven_name();
-    EXPECT_STREQ(name.in(), "Self Test");
-    ORVEN::ModuleInfo_var info = self->orven_info();
-    EXPECT_STREQ(info->identifier.in(), "Self_Test");
-    EXPECT_EQ(info->lowestPriority, 10);
-    EXPECT_EQ(info->highestPriority, 20);
-    // A nil handler is refused.
-    EXPECT_FALSE(self->orven_subscribe("Other", 101, ORVEN::BetaEventHandler::_nil()));
-}
-
-TEST_F(RuntimeOrb, EventsReachLocalAndSubscribedHandlers) {
-    ASSERT_TRUE(runtime_->started());
-    ASSERT_TRUE(runtime_->activate(new PlainServant));
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<std::string> seen;
-    auto record = [&](const std::string& what) {
-        std::lock_guard<std::mutex> lock(m);
-        seen.push_back(what);
-        cv.notify_all();
-    };
-    runtime_->registerHandler("ORVEN::Self_Test::Done", 201, 0, 1, "OnDone",
-                              [&](const char* origin, ORVEN::EnteringInfo&) {
-                                  record(std::string("OnDone from ") + origin + " code " +
-                                         std::to_string(ORVEN::eventCode()));
-                              });
-    runtime_->registerHandler(
-        "ORVEN::Camera::Ready", 101, 0, 0, "OnReady",
-        [&](const char*, ORVEN::EnteringInfo&) { record("OnReady from " + ORVEN::eventOrigin()); });
-    runtime_->runStartup([] {});
-
-    EXPECT_EQ(ORVEN::sendNotification(201), 1);
-    EXPECT_EQ(ORVEN::sendNotification(999), 0);
-    // The module subscribes itself as a remote handler of its own event.
-    ORVEN::OxaModule_var self = ORVEN::OxaModule::_narrow(runtime_->selfReference());
-    EXPECT_TRUE(self->orven_subscribe("Other", 201, self.in()));
-    EXPECT_TRUE(self->orven_subscribe("Other", 201, self.in()));  // replaces, no duplicate
-    EXPECT_EQ(ORVEN::sendBetaEvent(201), 2);  // own handler + subscriber "Other"
-    // An event delivered by the producer Camera reaches the Camera handler only.
-    ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
-    self->orven_deliver("Camera", 101, info);
-
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait_for(lock, std::chrono::seconds(10), [&] { return seen.size() >= 4; });
-    ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "OnDone from Self_Test code 201"), 3);
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "OnReady from Camera"), 1);
-    self->orven_unsubscribe("Other", 201);
-    lock.unlock();
-    EXPECT_EQ(ORVEN::sendBetaEvent(201), 1);
-}
-
-TEST_F(RuntimeOrb, NonReentrantServicesAreSerialisedAndRefusedWhenClosing) {
-    ASSERT_TRUE(runtime_->started());
-    runtime_->runStartup([] {});
-    std::atomic<int> inside(0);
-    std::atomic<int> most(0);
-    auto service = [&] {
-        ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
-        ORVEN::ServiceScope scope("Move", info, 0, 0, true);
-        int now = ++inside;
-        if (now > most)
-            most = now;
+    ASSERT_TRUE(ORVEN::serviceState("grab frame", state) == 0);
+    for (int i = 0; i < 200 && state.running < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        --inside;
-    };
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 4; ++i)
-        threads.emplace_back(service);
-    for (std::thread& t : threads)
+        ORVEN::serviceState("grab frame", state);
+    }
+    EXPECT_EQ(state.running, 2u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ORVEN::cleanPendingRequests("grab frame"), 2);
+    for (std::thread& t : waiting)
         t.join();
-    EXPECT_EQ(most, 1);
-
-    // Priorities: the table's value, else the caller's.
-    {
-        ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
-        info.priority = 12;
-        ORVEN::ServiceScope a("Move", info, 0, 0, false);
-        EXPECT_EQ(ORVEN::currentPriority(), 15);
-        ORVEN::ServiceScope b("Ping", info, 0, 1, false);
-        EXPECT_EQ(ORVEN::currentPriority(), 12);
-        EXPECT_EQ(ORVEN::currentContext().section, "Ping");
-    }
-
-    runtime_->finishPendingRequests(1000.0);
-    ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
-    EXPECT_THROW(ORVEN::ServiceScope("Move", info, 0, 0, true), CORBA::TRANSIENT);
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(ORVEN::cleanPendingRequests("nothing"), -1);
+    ORVEN::moduleLock().unlock();
+    ORVEN::priorities().clear();
+    ORVEN::registerServices(nullptr, 0);
 }
 
-TEST_F(RuntimeOrb, PermanentLoopsEndOnTerminateAndShutdown) {
-    ASSERT_TRUE(runtime_->started());
-    runtime_->runStartup([] {});
-    ORVEN::EnteringInfo info = ORVEN::monitorEnteringInfo("Watch", 0, 0);
-    EXPECT_EQ(info.priority, 15);
-    int rounds = 0;
-    {
-        ORVEN::ServiceScope scope("Watch", info, 0, 0, true);
-        while (scope.repeat()) {
-            if (++rounds == 3)
-                scope.terminate();
-        }
-    }
-    EXPECT_EQ(rounds, 3);
-    EXPECT_FALSE(ORVEN::currentContext().terminated);  // restored after the service
-    ORVEN::requestShutdown();
-    rounds = 0;
-    {
-        ORVEN::ServiceScope scope("Watch", info, 0, 0, false);
-        while (scope.repeat())
-            ++rounds;
-    }
-    EXPECT_EQ(rounds, 0);
-}
-
-TEST_F(RuntimeOrb, RequestsReportLatenessAndFailures) {
-    ASSERT_TRUE(runtime_->started());
-    {
-        ORVEN::Request r("Move", "Arm", 0, 1000000, -1);
-        EXPECT_STREQ(r.info().caller.in(), "Self Test");
-        EXPECT_FLOAT_EQ(r.info().timeMax, 1000000.0f);
-        EXPECT_EQ(r.done(), 0);
-    }
-    {
-        ORVEN::Request r("Move", "Arm", 0, 0.001, -1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_EQ(r.done(), 1);
-        EXPECT_NE(ORVEN::lastUserLogLine().find("request of Move of module Arm"),
-                  std::string::npos);
-    }
-    {
-        ORVEN::Request r("Move", "Arm", -1, 5, -1);  // no minimum: no maximum either
-        EXPECT_FLOAT_EQ(r.info().timeMin, -1.0f);
-        EXPECT_FLOAT_EQ(r.info().timeMax, -1.0f);
-        EXPECT_EQ(r.failed(CORBA::TIMEOUT()), -2);
-        EXPECT_EQ(r.failed(CORBA::NO_PERMISSION()), -4);
-        EXPECT_EQ(r.failed(CORBA::TRANSIENT()), -1);
-        EXPECT_EQ(r.noObject(), -3);
-    }
-    EXPECT_EQ(ORVEN::setCommunicationTimeout(-1), -1);
-    EXPECT_EQ(ORVEN::setCommunicationTimeout(250), 0);
-    EXPECT_EQ(ORVEN::communicationTimeout(), 250);
-    // No dependency registered: nothing is disconnected.
-    EXPECT_FALSE(ORVEN::checkDisconnection());
-    runtime_->registerDependency("Gone", CORBA::Object::_nil());
-    EXPECT_TRUE(ORVEN::checkDisconnection());
-    // Without a naming service nothing can be resolved, and nothing hangs.
-    CORBA::Object_var obj = runtime_->resolveModule("Camera", "Camera");
-    EXPECT_TRUE(CORBA::is_nil(obj));
-}
-
-TEST_F(RuntimeOrb, HandlerAndMonitorOperationsRefuseCalls) {
-    EXPECT_THROW(ORVEN::refuseCall("OnReady"), CORBA::NO_PERMISSION);
-    EXPECT_NE(ORVEN::lastUserLogLine().find("OnReady"), std::string::npos);
+TEST(RuntimeExec, TheConsoleInterruptCanBeDisabledAndEnabled) {
+    EXPECT_TRUE(ORVEN::consoleInterruptEnabled());
+    EXPECT_EQ(ORVEN::disableConsoleInterrupt(), 0);
+    EXPECT_FALSE(ORVEN::consoleInterruptEnabled());
+    EXPECT_EQ(ORVEN::enableConsoleInterrupt(), 0);
+    EXPECT_TRUE(ORVEN::consoleInterruptEnabled());
 }
 
 }  // namespace

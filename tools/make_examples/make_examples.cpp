@@ -85,9 +85,9 @@ void clockModule() {
     check(CreateNewOXAModule("Clock", "Gives the tick count of the cell to other modules"),
           "Clock");
     check(AddNewGroupOfServices("Time", "Ticks counted since the clock started"), "Time");
-    service("Time", "tick", "Returns the number of ticks since the start", 0, "*     ", "",
+    service("Time", "tick", "Returns the number of ticks since the start", 0, "      ", "",
             "unsigned long ticks", "ticks = tickCount;\n");
-    service("Time", "advance", "Counts one tick every time its loop runs", 0, " *  * ", "", "",
+    service("Time", "advance", "Counts one tick every time its loop runs", 0, " * *  ", "", "",
             "#TPX-INCLUDE(rt-suspend,'0','10000','','one tick every 10 ms')#\n"
             "tickCount = tickCount + 1;\n");
     ChangeOXAModuleGlobalData("unsigned long tickCount;\n");
@@ -103,7 +103,7 @@ void counter() {
                 "// Limits of the pulse counter.\n#define PULSE_MAX 1000\n");
     check(CreateNewOXAModule("Counter", "Counts pulses"), "Counter");
     check(AddNewGroupOfServices("Main", "Basic services"), "Main");
-    service("Main", "reset", "Sets to zero", 0, "*     ", "", "", "n = 0;");
+    service("Main", "reset", "Sets to zero", 0, "      ", "", "", "n = 0;");
     timeOf(0, "Main", "reset", 0.5f, 2.0f);
     ChangeOXAModulePriority(3);
     check(ChangeExternalDataEntry(1, 0, "sources/counter", "pulse.h"), "pulse.h");
@@ -141,26 +141,42 @@ void camera(int e0000, int c0006, int h0005) {
           "Acquisition");
     check(AddNewGroupOfServices("Control", "Settings of the camera while it runs on"), "Control");
     service("Acquisition", "grabFrame", "Takes one frame and returns its sequence number", 0,
-            "*     ", "double timeout", "unsigned long frameNumber",
+            "      ", "double timeout", "unsigned long frameNumber",
             "frameNumber = 0;\n"
             "if (timeout > 0.0) {\n"
             "    frameNumber = ++frameCount;\n"
             "    lastExposure = exposure;\n"
             "}\n");
-    timeOf(0, "Acquisition", "grabFrame", 0.01f, 0.04f);
-    service("Acquisition", "streamFrames", "Grabs frames for ever and tells when one is ready", 0,
-            " *  * ", "", "",
+    timeOf(0, "Acquisition", "grabFrame", 0.0f, 0.04f);
+    service("Acquisition", "streamFrames",
+            "Grabs a frame every 40 ms for ever and tells every fifth one to the other modules", 0,
+            " * *  ", "", "",
             "#TPX-INCLUDE(rt-suspend,'0','40000','','one frame every 40 ms')#\n"
             "++frameCount;\n"
-            "if (frameCount % 2 == 0) {\n"
-            "    framesInStream = framesInStream + 1;\n"
+            "framesInStream = framesInStream + 1;\n"
+            "if (frameCount % 5 == 0) {\n"
+            "    #TPX-INCLUDE(send-beta-event,'frameReady','Camera','Camera','a frame is "
+            "ready')#\n"
             "}\n");
+    service("Control", "calibrate",
+            "Lets the lens settle and sets the exposure again; designed to take at most 0.05 s", 0,
+            "      ", "", "",
+            "#TPX-INCLUDE(rt-suspend,'0','200000','','the lens settles')#\n"
+            "calibrations = calibrations + 1;\n"
+            "exposure = clampExposure(0.004);\n");
+    timeOf(0, "Control", "calibrate", 0.0f, 0.05f);
     service("Control", "setExposure", "Changes the exposure time used for new frames", 0, "  *   ",
             "double seconds", "boolean accepted",
             "accepted = seconds > 0.0 && seconds < 1.0;\n"
             "if (accepted) {\n"
             "    exposure = seconds;\n"
             "}\n");
+    service("Control", "frameInfo", "Tells how many frames were taken and calibrations made", 0,
+            "      ", "", "unsigned long frames\nunsigned long calibrated\nlong faults",
+            "frames = frameCount;\ncalibrated = calibrations;\nfaults = faultCount;\n");
+    service("Control", "reportFault", "Tells the camera's own fault handler about a fault", 0,
+            "      ", "", "",
+            "#TPX-INCLUDE(send-notification,'cameraFault','Camera','a fault of the camera')#\n");
     check(ChangeOXAServiceRelPrio("Acquisition", "streamFrames", 5), "relative priority");
     service("Control", "onCameraFault", "Handles a fault notification of the camera itself", 2,
             "    * ", "", "",
@@ -169,15 +185,15 @@ void camera(int e0000, int c0006, int h0005) {
     check(SetOXAServiceEventHandlerCode("Control", "onCameraFault", "cameraFault"), "handler code");
     ChangeOXAModulePriority(10);
     ChangeOXAModuleGlobalData(
-        "unsigned long frameCount;\nunsigned long framesInStream;\ndouble exposure;\n"
-        "double lastExposure;\nint faultCount;\n");
+        "unsigned long frameCount;\nunsigned long framesInStream;\nunsigned long calibrations;\n"
+        "double exposure;\ndouble lastExposure;\nint faultCount;\n");
     ChangeOXAModuleGlobalCode(
         "static double clampExposure(double seconds) {\n"
         "    return seconds < 0.0001 ? 0.0001 : (seconds > 0.5 ? 0.5 : seconds);\n}\n");
     ChangeOXAModulePreDefinitions("typedef unsigned long FrameSequence;\n");
     ChangeOXAModuleStartupCode(
-        "frameCount = 0;\nframesInStream = 0;\nexposure = clampExposure(0.004);\n"
-        "lastExposure = exposure;\nfaultCount = 0;\n");
+        "frameCount = 0;\nframesInStream = 0;\ncalibrations = 0;\n"
+        "exposure = clampExposure(0.004);\nlastExposure = exposure;\nfaultCount = 0;\n");
     ChangeOXAModulePreEndingCode("framesInStream = 0;\n");
     ChangeOXAModulePostEndingCode("frameCount = 0;\n");
     const float startup[2] = {0.0f, 1.5f};
@@ -191,7 +207,7 @@ void camera(int e0000, int c0006, int h0005) {
     check(ChangeExternalDataEntry(0, 0, "sources/camera", "camera_types.h"), "camera_types.h");
     check(ChangeExternalDataEntry(1, 0, "sources/camera", "frame_buffer.cpp"), "frame_buffer");
     check(ChangeExternalDataEntry(3, 0, "sources/camera", "camera.cfg"), "camera.cfg");
-    check(SetOXAModuleGeneralInfo("2.1", "Mon Mar 03 09:30:00 2008", "Vision group",
+    check(SetOXAModuleGeneralInfo("2.2", "Mon Mar 03 09:30:00 2008", "Vision group",
                                   "The camera driver of the work cell",
                                   "Frames are numbered from 1 after every start."),
           "general information");
@@ -226,12 +242,18 @@ void robotArm(int e0000, int c0006) {
             "    goal[i] = target[i] > limit ? limit : (target[i] < -limit ? -limit : target[i]);\n"
             "}\n"
             "moveSpeed = speed;\n"
-            "reached = withinLimits(goal);\n");
-    timeOf(0, "Motion", "moveTo", 0.1f, 5.0f);
-    timeOf(1, "Motion", "moveTo", 0.0f, 0.01f);
-    service("Motion", "currentPosition", "Returns the joint positions the arm has now", 0, "*     ",
+            "reached = withinLimits(goal);\n"
+            "if (reached) {\n"
+            "    #TPX-INCLUDE(send-beta-event,'targetReached','Robot_Arm','Robot Arm','the "
+            "target is reached')#\n"
+            "}\n");
+    timeOf(0, "Motion", "moveTo", 0.0f, 2.0f);
+    service("Motion", "currentPosition", "Returns the joint positions the arm has now", 0, "      ",
             "", "JointVector position",
             "for (int i = 0; i < kAxes; ++i) {\n    position[i] = joint[i];\n}\n");
+    service("Motion", "emergencyStop", "Stops the arm at once through its overload handling", 0,
+            "      ", "", "",
+            "#TPX-INCLUDE(send-notification,'overload','Robot_Arm','stop the arm')#\n");
     service("Servo", "servoLoop", "Closes the servo loop of every joint at a fixed rate", 0,
             " * * *", "", "",
             "for (int i = 0; i < kAxes; ++i) {\n"
@@ -243,9 +265,10 @@ void robotArm(int e0000, int c0006) {
             "    lastError[i] = error;\n"
             "    joint[i] = joint[i] + command * 0.001 * moveSpeed;\n"
             "}\n"
+            "servoRounds = servoRounds + 1;\n"
             "#TPX-INCLUDE(rt-suspend,'0','1000','','servo period of 1 ms')#\n");
-    timeOf(0, "Servo", "servoLoop", 0.0005f, 0.001f);
-    service("Servo", "watchTemperature", "Checks the motor temperatures once in a while", 0,
+    timeOf(0, "Servo", "servoLoop", 0.0005f, 0.1f);
+    service("Servo", "watchTemperature", "Checks the motor temperatures once after the start", 0,
             " *    ", "", "",
             "for (int i = 0; i < kAxes; ++i) {\n"
             "    if (temperature[i] > 80.0) {\n        overloads = overloads + 1;\n    }\n}\n");
@@ -253,15 +276,29 @@ void robotArm(int e0000, int c0006) {
     service("Servo", "onOverload", "Handles the overload notification of the servo loop", 2,
             "    * ", "", "",
             "moveSpeed = 0.0;\n"
+            "overloadsHandled = overloadsHandled + 1;\n"
             "for (int i = 0; i < kAxes; ++i) {\n    goal[i] = joint[i];\n}\n");
     check(SetOXAServiceEventHandlerCode("Servo", "onOverload", "overload"), "handler code");
+    service("Vision", "inspect",
+            "Asks the camera for its newest frame; the request's status comes back as well", 0,
+            "*     ", "", "unsigned long frame\nlong status",
+            "frame = 0;\n"
+            "#TPX-INCLUDE(request-synchronous&blocking,'grabFrame','Camera','grabFrame',"
+            "'REMOTE_Camera_var','0.02, frame','status','0','0.04','','','the newest frame')#\n");
     service("Vision", "onFrameReady", "Takes the newest frame of the camera into account", 1,
             "  *   ", "", "",
             "framesSeen = framesSeen + 1;\n"
+            "frameOrigin = origin;\n"
             "if (framesSeen % 10 == 0) {\n    moveSpeed = moveSpeed * 0.9;\n}\n");
     check(SetOXAServiceEventHandlerCode("Vision", "onFrameReady", "frameReady"), "handler code");
     check(SetOXAServiceEventGeneratorModule("Vision", "onFrameReady", "Camera"), "generator");
     check(ChangeOXAServiceRelPrio("Vision", "onFrameReady", 2), "relative priority");
+    service("Vision", "status", "Tells what the arm has seen and handled so far", 0, "      ", "",
+            "unsigned long frames\nstring origin\nunsigned long stops\nunsigned long rounds",
+            "frames = framesSeen;\n"
+            "origin = ORVEN::string_dup(frameOrigin.c_str());\n"
+            "stops = overloadsHandled;\n"
+            "rounds = servoRounds;\n");
 
     ChangeOXAModulePriority(20);
     ChangeOXAModulePreDefinitions(
@@ -269,7 +306,8 @@ void robotArm(int e0000, int c0006) {
         "JointVector speed;\n};\n");
     ChangeOXAModuleGlobalData(
         "double joint[6];\ndouble goal[6];\ndouble lastError[6];\ndouble temperature[6];\n"
-        "double moveSpeed;\ndouble kp;\ndouble kd;\nint overloads;\nunsigned long framesSeen;\n");
+        "double moveSpeed;\ndouble kp;\ndouble kd;\nint overloads;\nunsigned long framesSeen;\n"
+        "std::string frameOrigin;\nunsigned long overloadsHandled;\nunsigned long servoRounds;\n");
     ChangeOXAModuleGlobalCode(
         "static bool withinLimits(const double* position) {\n"
         "    for (int i = 0; i < kAxes; ++i) {\n"
@@ -281,7 +319,8 @@ void robotArm(int e0000, int c0006) {
         "for (int i = 0; i < kAxes; ++i) {\n"
         "    joint[i] = 0.0;\n    goal[i] = 0.0;\n    lastError[i] = 0.0;\n"
         "    temperature[i] = 20.0;\n}\n"
-        "moveSpeed = 1.0;\nkp = 12.5;\nkd = 0.8;\noverloads = 0;\nframesSeen = 0;\n");
+        "moveSpeed = 1.0;\nkp = 12.5;\nkd = 0.8;\noverloads = 0;\nframesSeen = 0;\n"
+        "overloadsHandled = 0;\nservoRounds = 0;\n");
     ChangeOXAModulePreEndingCode("moveSpeed = 0.0;\n");
     ChangeOXAModulePostEndingCode(
         "for (int i = 0; i < kAxes; ++i) {\n    goal[i] = joint[i];\n}\n");
@@ -292,7 +331,7 @@ void robotArm(int e0000, int c0006) {
     check(SelectNewComponent(4, c0006), "C0006");
     check(AddNewDefinedSignal("overload", "N", "1"), "overload");
     check(AddNewDefinedSignal("targetReached", "E", "2"), "targetReached");
-    const float grab[2] = {0.01f, 0.04f};
+    const float grab[2] = {0.0f, 0.04f};
     check(AddModuleDependency("Camera", "grabFrame", grab), "dependency");
     const float exposure[2] = {-1.0f, -1.0f};
     check(AddModuleDependency("Camera", "setExposure", exposure), "dependency");
@@ -300,11 +339,70 @@ void robotArm(int e0000, int c0006) {
     check(ChangeExternalDataEntry(0, 0, "sources/arm", "arm_geometry.h"), "arm_geometry.h");
     check(ChangeExternalDataEntry(1, 0, "sources/arm", "trajectory.cpp"), "trajectory.cpp");
     check(ChangeExternalDataEntry(3, 0, "sources/arm", "servo_gains.txt"), "servo_gains.txt");
-    check(SetOXAModuleGeneralInfo("1.4", "Wed Apr 02 14:00:00 2008", "Motion group", "Camera 2.1",
+    check(SetOXAModuleGeneralInfo("1.5", "Wed Apr 02 14:00:00 2008", "Motion group", "Camera 2.2",
                                   "The servo loop runs at the highest priority; frames of the "
                                   "camera slow the arm down while it moves."),
           "general information");
     saveAndCheck("robot_arm.oxa");
+}
+
+void cellSupervisor() {
+    check(CreateNewOXAModule("Cell Supervisor",
+                             "Drives the work cell: calibrates the camera and moves the arm"),
+          "Cell Supervisor");
+    check(AddNewGroupOfServices("Supervision", "The cycle of the cell and what it has done"),
+          "Supervision");
+    service("Supervision", "supervise",
+            "Calibrates the camera once, then sends the arm to its two targets in turn", 0,
+            " * *  ", "", "",
+            "if (rounds == 0) {\n"
+            "    long calibrated = 0;\n"
+            "    #TPX-INCLUDE(request-synchronous&blocking,'calibrate','Camera','calibrate',"
+            "'REMOTE_Camera_var','','calibrated','0','1','','','calibrate the camera once')#\n"
+            "    if (calibrated >= 0) {\n"
+            "        calibrations = calibrations + 1;\n"
+            "    }\n"
+            "}\n"
+            "rounds = rounds + 1;\n"
+            "ORVEN::Robot_Arm::JointVector goal;\n"
+            "for (int i = 0; i < 6; ++i) {\n"
+            "    goal[i] = side * 0.5;\n"
+            "}\n"
+            "side = -side;\n"
+            "ORVEN::Boolean reached = false;\n"
+            "#TPX-INCLUDE(request-synchronous&blocking,'moveTo','Robot Arm','moveTo',"
+            "'REMOTE_Robot_Arm_var','goal, 1.0, reached','','0','2','','','the next target')#\n"
+            "#TPX-INCLUDE(rt-suspend,'0','500000','','a new target every half second')#\n");
+    service("Supervision", "onTargetReached", "Counts the targets the arm has reached", 1, "      ",
+            "", "",
+            "targetsReached = targetsReached + 1;\n"
+            "armOrigin = origin;\n");
+    check(SetOXAServiceEventHandlerCode("Supervision", "onTargetReached", "targetReached"),
+          "handler code");
+    check(SetOXAServiceEventGeneratorModule("Supervision", "onTargetReached", "Robot Arm"),
+          "generator");
+    service("Supervision", "report", "Tells what the cell has done so far", 0, "      ", "",
+            "unsigned long targets\nunsigned long calibrated\nstring origin",
+            "targets = targetsReached;\n"
+            "calibrated = calibrations;\n"
+            "origin = ORVEN::string_dup(armOrigin.c_str());\n");
+    ChangeOXAModulePriority(5);
+    ChangeOXAModuleGlobalData(
+        "unsigned long targetsReached;\nunsigned long calibrations;\nunsigned long rounds;\n"
+        "double side;\nstd::string armOrigin;\n");
+    ChangeOXAModuleStartupCode(
+        "targetsReached = 0;\ncalibrations = 0;\nrounds = 0;\nside = 1.0;\n"
+        "#TPX-INCLUDE(user-log,'\"supervising the work cell\"','')#\n");
+    check(SetOXAModuleCodificationLanguage(0), "language");
+    const float move[2] = {0.0f, 2.0f};
+    check(AddModuleDependency("Robot Arm", "moveTo", move), "dependency");
+    const float calibrate[2] = {0.0f, 0.05f};
+    check(AddModuleDependency("Camera", "calibrate", calibrate), "dependency");
+    check(SetOXAModuleGeneralInfo("1.0", "Thu Apr 03 08:00:00 2008", "Cell group",
+                                  "Camera 2.2, Robot Arm 1.5",
+                                  "The third module of the work cell application."),
+          "general information");
+    saveAndCheck("cell_supervisor.oxa");
 }
 
 }  // namespace
@@ -338,6 +436,7 @@ int main(int argc, char** argv) {
     counter();
     camera(e0000, c0006, h0005);
     robotArm(e0000, c0006);
+    cellSupervisor();
     FinalizeOrvenInterface();
     ::rmdir(externals);
     return failures == 0 ? 0 : 1;

@@ -30,8 +30,9 @@
 //   # ADD LINK32 ...     tokens ending in .lib .a .o .obj that name existing
 //                        files are linked (system libraries such as
 //                        kernel32.lib name no file and are left out).
-// Always added: the flags of pkg-config for omniORB4 and omnithread4 (or
-// omnithread), and -pthread. Objects go to the directory "Release" beside
+// Always added: the flags of pkg-config for omniORB4, omniDynamic4 (the
+// omniDynamic4_rt.lib of the projects: dynamic and deferred requests) and
+// omnithread4 (or omnithread), and -pthread. Objects go to the directory "Release" beside
 // the project file. Up to two files are compiled at the same time.
 //
 // File names reach the compiler and the linker as file names only: a name
@@ -336,7 +337,8 @@ Strings splitBlanks(const std::string& s) {
 }
 
 bool orbFlags(Strings& cflags, Strings& libs) {
-    for (const char* packages : {"omniORB4 omnithread4", "omniORB4 omnithread", "omniORB4"}) {
+    for (const char* packages : {"omniORB4 omniDynamic4 omnithread4", "omniORB4 omnithread4",
+                                 "omniORB4 omnithread", "omniORB4"}) {
         std::string c, l;
         if (capture(std::string("pkg-config --cflags ") + packages + " 2>/dev/null", c) &&
             capture(std::string("pkg-config --libs ") + packages + " 2>/dev/null", l)) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "orven_ft.h"
@@ -53,6 +54,22 @@ std::string moduleIdentifier() {
     return id.identifier;
 }
 
+std::string identifierOf(const std::string& name) {
+    size_t b = name.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return std::string();
+    size_t e = name.find_last_not_of(" \t");
+    std::string out;
+    if (name[b] >= '0' && name[b] <= '9')
+        out = "x_";
+    for (size_t i = b; i <= e; ++i) {
+        char c = name[i];
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        out.push_back(alnum ? c : '_');
+    }
+    return out;
+}
+
 // ---- Command line -------------------------------------------------------
 void setArguments(int argc, char** argv) {
     Identity& id = identity();
@@ -92,6 +109,26 @@ void outputText(const std::string& origin, const std::string& text) {
     std::fflush(stdout);
 }
 
+namespace {
+std::atomic<bool> interruptEnabled(true);
+}
+
+int disableConsoleInterrupt() {
+    if (interruptEnabled.exchange(false))
+        userLog("the console interrupt (Ctrl+C) is disabled: SIGTERM still ends the module");
+    return 0;
+}
+
+int enableConsoleInterrupt() {
+    if (!interruptEnabled.exchange(true))
+        userLog("the console interrupt (Ctrl+C) ends the module again");
+    return 0;
+}
+
+bool consoleInterruptEnabled() {
+    return interruptEnabled;
+}
+
 // ---- Shutdown -----------------------------------------------------------
 namespace {
 
@@ -106,16 +143,19 @@ ShutdownState& shutdownState() {
     return s;
 }
 
-// Waits on cv until pred() or the time has passed (negative: no limit).
+// Waits on cv until pred() or the time has passed (negative: no limit; a
+// wait of more than a day is cut to a day).
 template <typename Pred>
-bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, double ms,
+bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, double seconds,
              Pred pred) {
-    if (ms < 0.0) {
+    if (seconds < 0.0) {
         cv.wait(lock, pred);
         return true;
     }
+    if (seconds > 86400.0)
+        seconds = 86400.0;
     auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::microseconds(static_cast<long long>(ms * 1000.0));
+                    std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
     return cv.wait_until(lock, deadline, pred);
 }
 
@@ -136,10 +176,10 @@ bool shutdownRequested() {
     return s.requested;
 }
 
-bool waitForShutdown(double milliseconds) {
+bool waitForShutdown(double seconds) {
     ShutdownState& s = shutdownState();
     std::unique_lock<std::mutex> lock(s.mutex);
-    return waitFor(s.changed, lock, milliseconds, [&s] { return s.requested; });
+    return waitFor(s.changed, lock, seconds, [&s] { return s.requested; });
 }
 
 int shutdownModule() {
@@ -258,18 +298,89 @@ int leaveCriticalZone(int index) {
     return 0;
 }
 
-// ---- Services -----------------------------------------------------------
-std::mutex& serviceLock() {
-    static std::mutex lock;
+// ---- The module's lock --------------------------------------------------
+void ModuleLock::lock() {
+    lockUnless(std::function<bool()>());
+}
+
+bool ModuleLock::lockUnless(const std::function<bool()>& giveUp) {
+    std::thread::id me = std::this_thread::get_id();
+    std::unique_lock<std::mutex> guard(mutex_);
+    if (depth_ > 0 && owner_ == me) {
+        ++depth_;
+        return true;
+    }
+    while (depth_ > 0) {
+        if (giveUp && giveUp())
+            return false;
+        free_.wait(guard);
+    }
+    if (giveUp && giveUp()) {
+        free_.notify_one();  // another waiter may take it
+        return false;
+    }
+    owner_ = me;
+    depth_ = 1;
+    return true;
+}
+
+void ModuleLock::unlock() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (depth_ == 0 || owner_ != std::this_thread::get_id())
+            return;
+        if (--depth_ > 0)
+            return;
+        owner_ = std::thread::id();
+    }
+    free_.notify_all();
+}
+
+bool ModuleLock::heldByThisThread() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return depth_ > 0 && owner_ == std::this_thread::get_id();
+}
+
+unsigned ModuleLock::release() {
+    unsigned depth = 0;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (depth_ == 0 || owner_ != std::this_thread::get_id())
+            return 0;
+        depth = depth_;
+        depth_ = 0;
+        owner_ = std::thread::id();
+    }
+    free_.notify_all();
+    return depth;
+}
+
+void ModuleLock::reacquire(unsigned depth) {
+    if (depth == 0)
+        return;
+    lock();
+    std::lock_guard<std::mutex> guard(mutex_);
+    depth_ = depth;
+}
+
+void ModuleLock::cancelWaiting() {
+    { std::lock_guard<std::mutex> guard(mutex_); }
+    free_.notify_all();
+}
+
+ModuleLock& moduleLock() {
+    static ModuleLock lock;
     return lock;
 }
 
+// ---- Services -----------------------------------------------------------
 namespace {
 
 struct PendingState {
     std::mutex mutex;
     std::condition_variable changed;
-    unsigned count = 0;
+    std::atomic<unsigned> count{0};
+    std::atomic<int> watchers{0};  // threads waiting for no pending request
 };
 
 PendingState& pendingState() {
@@ -280,31 +391,181 @@ PendingState& pendingState() {
 }  // namespace
 
 void beginRequest() {
-    PendingState& s = pendingState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    ++s.count;
+    ++pendingState().count;
 }
 
 void endRequest() {
     PendingState& s = pendingState();
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.count > 0)
-            --s.count;
+    unsigned now = s.count.load();
+    while (now > 0 && !s.count.compare_exchange_weak(now, now - 1)) {
     }
-    s.changed.notify_all();
+    if (now <= 1 && s.watchers.load() > 0) {
+        // Somebody waits for no pending request: wake them up.
+        { std::lock_guard<std::mutex> lock(s.mutex); }
+        s.changed.notify_all();
+    }
 }
 
 unsigned pendingRequests() {
-    PendingState& s = pendingState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.count;
+    return pendingState().count;
 }
 
-bool waitNoPendingRequests(double milliseconds) {
+bool waitNoPendingRequests(double seconds) {
     PendingState& s = pendingState();
     std::unique_lock<std::mutex> lock(s.mutex);
-    return waitFor(s.changed, lock, milliseconds, [&s] { return s.count == 0; });
+    ++s.watchers;
+    bool none = waitFor(s.changed, lock, seconds, [&s] { return s.count == 0; });
+    --s.watchers;
+    return none;
+}
+
+// The counts of one service. The table keeps every slot for the life of the
+// program, so that an execution holds its slot's address; the counts
+// themselves are atomic, so that an execution takes the table's mutex only
+// once, to find its slot.
+struct ServiceExecution::Slot {
+    std::atomic<unsigned> running{0};
+    std::atomic<unsigned> waiting{0};
+    std::atomic<unsigned long> cleanings{0};
+    std::atomic<unsigned long> executions{0};
+    std::atomic<bool> blocked{false};
+};
+
+namespace {
+
+struct ServiceTable {
+    std::mutex mutex;
+    std::vector<ServiceDescription> services;
+    std::map<std::string, ServiceExecution::Slot> slots;
+};
+
+ServiceTable& serviceTable() {
+    static ServiceTable t;
+    return t;
+}
+
+// The slot of a method; the caller holds the table's mutex. std::map keeps
+// the address of an element for its whole life.
+ServiceExecution::Slot& slotOf(ServiceTable& t, const std::string& method) {
+    return t.slots[method];
+}
+
+bool matches(const ServiceDescription& d, const std::string& service) {
+    return service == d.name || service == d.method || identifierOf(service) == d.method;
+}
+
+bool everyService(const std::string& service) {
+    return service.empty() || service == "*";
+}
+
+}  // namespace
+
+void registerServices(const ServiceDescription* services, size_t count) {
+    ServiceTable& t = serviceTable();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.services.assign(services, services + count);
+}
+
+const ServiceDescription* findService(const std::string& nameOrMethod) {
+    ServiceTable& t = serviceTable();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    for (size_t i = 0; i < t.services.size(); ++i) {
+        if (matches(t.services[i], nameOrMethod))
+            return &t.services[i];
+    }
+    return 0;
+}
+
+int blockRequests(const std::string& service, bool block) {
+    ServiceTable& t = serviceTable();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    int found = 0;
+    for (size_t i = 0; i < t.services.size(); ++i) {
+        const ServiceDescription& d = t.services[i];
+        if (d.kind != kRegularService || !(everyService(service) || matches(d, service)))
+            continue;
+        slotOf(t, d.method).blocked = block;
+        ++found;
+    }
+    if (found == 0 && !everyService(service))
+        return -1;
+    return 0;
+}
+
+bool requestsBlocked(const std::string& method) {
+    ServiceTable& t = serviceTable();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    std::map<std::string, ServiceExecution::Slot>::const_iterator it = t.slots.find(method);
+    return it != t.slots.end() && it->second.blocked;
+}
+
+int cleanPendingRequests(const std::string& service) {
+    int cleaned = 0;
+    bool known = everyService(service);
+    {
+        ServiceTable& t = serviceTable();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        for (size_t i = 0; i < t.services.size(); ++i) {
+            const ServiceDescription& d = t.services[i];
+            if (!(everyService(service) || matches(d, service)))
+                continue;
+            known = true;
+            ServiceExecution::Slot& slot = slotOf(t, d.method);
+            cleaned += static_cast<int>(slot.waiting.load());
+            ++slot.cleanings;
+        }
+    }
+    if (!known)
+        return -1;
+    moduleLock().cancelWaiting();
+    return cleaned;
+}
+
+int serviceState(const std::string& service, ServiceState& state) {
+    const ServiceDescription* d = findService(service);
+    if (d == 0)
+        return -1;
+    ServiceTable& t = serviceTable();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const ServiceExecution::Slot& slot = slotOf(t, d->method);
+    state.running = slot.running;
+    state.blocked = slot.blocked;
+    state.priority = priorities().service(d->group, d->position);
+    state.timeMinimum = d->timeMinimum;
+    state.timeMaximum = d->timeMaximum;
+    state.executions = slot.executions;
+    return 0;
+}
+
+ServiceExecution::ServiceExecution(const std::string& method) {
+    ServiceTable& t = serviceTable();
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        slot_ = &slotOf(t, method);
+    }
+    ++slot_->running;
+}
+
+ServiceExecution::~ServiceExecution() {
+    --slot_->running;
+}
+
+bool ServiceExecution::blocked() const {
+    return slot_->blocked;
+}
+
+bool ServiceExecution::lock(const std::function<bool()>& giveUp) {
+    Slot* slot = slot_;
+    const unsigned long seen = slot->cleanings;
+    ++slot->waiting;
+    bool taken = moduleLock().lockUnless(
+        [slot, seen, &giveUp] { return slot->cleanings != seen || (giveUp && giveUp()); });
+    --slot->waiting;
+    return taken;
+}
+
+void ServiceExecution::finished() {
+    ++slot_->executions;
 }
 
 SectionContext& currentContext() {
@@ -378,14 +639,14 @@ bool MonitorThread::start(const std::string& name, unsigned group, unsigned posi
     return true;
 }
 
-bool MonitorThread::join(double milliseconds) {
+bool MonitorThread::join(double seconds) {
     if (!state_ || !thread_.joinable())
         return true;
     bool done;
     {
         std::unique_lock<std::mutex> lock(state_->mutex);
         State* s = state_.get();
-        done = waitFor(state_->ended, lock, milliseconds, [s] { return s->done; });
+        done = waitFor(state_->ended, lock, seconds, [s] { return s->done; });
     }
     if (!done) {
         userLog("monitor " + state_->name + " did not end; it is left running");
@@ -500,8 +761,21 @@ int deactivateLocalChannel(int id, bool remove) {
     return 0;
 }
 
+namespace {
+// A timeout in whole milliseconds (<= 0: none), at most a day.
+long timeoutMilliseconds(double seconds) {
+    if (!(seconds > 0.0))
+        return 0;
+    if (seconds > 86400.0)
+        seconds = 86400.0;
+    long ms = static_cast<long>(seconds * 1000.0 + 0.999);
+    return ms > 0 ? ms : 1;
+}
+}  // namespace
+
 int sendLocalMessage(int id, const std::string& data, long length, unsigned priority,
-                     long timeoutMs) {
+                     double timeout) {
+    long timeoutMs = timeoutMilliseconds(timeout);
     mqd_t q = queueOf(id);
     if (q == static_cast<mqd_t>(-1))
         return -1;
@@ -522,6 +796,7 @@ int sendLocalMessage(int id, const std::string& data, long length, unsigned prio
     std::memcpy(&buf[8], &usecs, 4);
     if (n > 0)
         std::memcpy(&buf[12], data.data(), n);
+    ModuleLockRelease release;
     for (;;) {
         // Wait in slices so that a shutdown of the module ends the wait.
         long slice = timeoutMs > 0 && timeoutMs < 200 ? timeoutMs : 200;
@@ -540,8 +815,9 @@ int sendLocalMessage(int id, const std::string& data, long length, unsigned prio
     }
 }
 
-int receiveLocalMessage(int id, long maxLength, long timeoutMs, std::string& data, Time& when,
+int receiveLocalMessage(int id, long maxLength, double timeout, std::string& data, Time& when,
                         unsigned& priority) {
+    long timeoutMs = timeoutMilliseconds(timeout);
     mqd_t q = queueOf(id);
     if (q == static_cast<mqd_t>(-1))
         return -1;
@@ -550,6 +826,7 @@ int receiveLocalMessage(int id, long maxLength, long timeoutMs, std::string& dat
         return -3;
     std::vector<char> buf(static_cast<size_t>(attr.mq_msgsize) + 1);
     bool ending = shutdownRequested();
+    ModuleLockRelease release;
     for (;;) {
         long slice = timeoutMs > 0 && timeoutMs < 200 ? timeoutMs : 200;
         struct timespec ts = deadlineAfter(slice);

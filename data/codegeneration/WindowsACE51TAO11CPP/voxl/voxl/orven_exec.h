@@ -1,11 +1,14 @@
 // VOXL run-time support of ORVEN modules: execution platform.
 // Module identity, command line, text output, shutdown state, critical
-// zones, serialisation of services, pending requests, the context of the
-// running section, monitor threads and local channels.
+// zones, the module's lock, the services of the module, pending requests,
+// the context of the running section, monitor threads and local channels.
+// Times are in seconds.
 #ifndef ORVEN_VOXL_EXEC_H_INCLUDED
 #define ORVEN_VOXL_EXEC_H_INCLUDED
 
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,9 +22,14 @@ namespace ORVEN {
 void setModuleIdentity(const std::string& name, const std::string& identifier);
 std::string moduleName();
 std::string moduleIdentifier();
+// The identifier form of a name, as the generator makes it: blanks at both
+// ends dropped, every character other than a letter or a digit replaced by
+// "_", and "x_" put in front of a leading digit ("Robot Arm" -> "Robot_Arm").
+std::string identifierOf(const std::string& name);
 
 // ---- Command line -------------------------------------------------------
-// The arguments of the program (after the ORB has taken its own).
+// The arguments of the program (after the ORB and the run time have taken
+// their own).
 void setArguments(int argc, char** argv);
 // Finds "name value" or "name=value" among the arguments: 0 and the value
 // ("" for a name that ends the command line), 1 when the name is absent.
@@ -31,12 +39,20 @@ int readArgument(const std::string& name, std::string& value);
 // Writes "[origin] text" as one line on standard output.
 void outputText(const std::string& origin, const std::string& text);
 
+// The console's interrupt (Ctrl+C, SIGINT), the way a user ends a module
+// from its console like with the close entry of a console window's menu:
+// disabled, it is ignored (SIGTERM still ends the module); enabled again,
+// it ends the module. Both return 0.
+int disableConsoleInterrupt();
+int enableConsoleInterrupt();
+bool consoleInterruptEnabled();
+
 // ---- Shutdown -----------------------------------------------------------
 void requestShutdown();
 bool shutdownRequested();
 // Waits until shutdown is requested or the time has passed (negative: no
 // limit); true when shutdown was requested.
-bool waitForShutdown(double milliseconds);
+bool waitForShutdown(double seconds);
 // The shutdown atom: asks the module to end; 0.
 int shutdownModule();
 // Back to the running state (used by tests of the run time).
@@ -57,16 +73,114 @@ int enterCriticalZone(int zone);
 // 0 left; -1 no such zone; -2 not held by this thread.
 int leaveCriticalZone(int zone);
 
+// ---- The module's lock --------------------------------------------------
+// Non-reentrant services, event and notification handlers, monitor
+// iterations and the code sections run one at a time under this lock. A
+// thread that holds it may take it again (a service that sends a
+// notification runs the module's handlers in its own thread).
+class ModuleLock {
+  public:
+    void lock();
+    // Waits for the lock unless giveUp() becomes true first (checked when
+    // the lock is released or cancelWaiting() is called); false then.
+    bool lockUnless(const std::function<bool()>& giveUp);
+    void unlock();
+    bool heldByThisThread() const;
+    // Gives the lock up entirely while the calling thread waits for
+    // something else; the depth to hand to reacquire (0: it was not held).
+    unsigned release();
+    void reacquire(unsigned depth);
+    // Wakes the threads waiting for the lock, so that they look at their
+    // giveUp condition again.
+    void cancelWaiting();
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable free_;
+    std::thread::id owner_;
+    unsigned depth_ = 0;
+};
+ModuleLock& moduleLock();
+
+// Releases the module's lock for the lifetime of the object when the
+// calling thread holds it (a monitor does not hold it while it sleeps).
+class ModuleLockRelease {
+  public:
+    ModuleLockRelease() : depth_(moduleLock().release()) {}
+    ~ModuleLockRelease() { moduleLock().reacquire(depth_); }
+    ModuleLockRelease(const ModuleLockRelease&) = delete;
+    ModuleLockRelease& operator=(const ModuleLockRelease&) = delete;
+
+  private:
+    unsigned depth_;
+};
+
 // ---- Services -----------------------------------------------------------
-// The lock that serialises the non-reentrant services of the module.
-std::mutex& serviceLock();
+// What the generated servant tells the run time about each service.
+enum ServiceKind { kRegularService = 0, kMonitorService = 1, kHandlerService = 2 };
+struct ServiceDescription {
+    const char* name;    // the service's name in the design
+    const char* method;  // its identifier, the name of its operation
+    unsigned group;      // position of its group in the module
+    unsigned position;   // position within the group
+    double timeMinimum;  // designed time restriction, seconds (-1: none)
+    double timeMaximum;
+    bool serialized;  // runs under the module's lock
+    int kind;         // ServiceKind
+};
+void registerServices(const ServiceDescription* services, size_t count);
+// The description of a service by name or identifier; null when unknown.
+const ServiceDescription* findService(const std::string& nameOrMethod);
 
 // Requests being served; finishPendingRequests of the run time waits for 0.
 void beginRequest();
 void endRequest();
 unsigned pendingRequests();
 // True when no request is pending any more; false after the time.
-bool waitNoPendingRequests(double milliseconds);
+bool waitNoPendingRequests(double seconds);
+
+// Blocks (block true) or opens again the requests to a service of the
+// module ("" or "*": every regular service). A blocked service refuses new
+// requests, which the calling module sees as status -5. 0; -1 no such
+// service.
+int blockRequests(const std::string& service, bool block);
+bool requestsBlocked(const std::string& method);
+// Refuses the requests to a service ("" or "*": every service) that wait for
+// the module's lock at this moment; their number, -1 for no such service.
+int cleanPendingRequests(const std::string& service);
+
+// What is known of a service of the module at this moment.
+struct ServiceState {
+    unsigned running = 0;  // executions running or waiting for the lock
+    bool blocked = false;
+    int priority = -1;  // absolute priority from the priority string
+    double timeMinimum = -1.0;
+    double timeMaximum = -1.0;
+    unsigned long executions = 0;  // executions finished since the start
+};
+// 0 and the state; -1 for no such service.
+int serviceState(const std::string& service, ServiceState& state);
+
+// One execution of a service, counted from its arrival to its end.
+class ServiceExecution {
+  public:
+    explicit ServiceExecution(const std::string& method);
+    ~ServiceExecution();
+    ServiceExecution(const ServiceExecution&) = delete;
+    ServiceExecution& operator=(const ServiceExecution&) = delete;
+    // Takes the module's lock; false when the request was cleaned away, or
+    // giveUp() became true, while it waited.
+    bool lock(const std::function<bool()>& giveUp);
+    // One execution done (a permanent service counts every round).
+    void finished();
+    // Whether the service's requests are blocked.
+    bool blocked() const;
+
+    struct Slot;  // the counts of one service
+
+  private:
+    Slot* slot_;
+};
 
 // What the calling thread is running: a service or a code section.
 struct SectionContext {
@@ -97,7 +211,7 @@ class MonitorThread {
     bool start(const std::string& name, unsigned group, unsigned position, void (*routine)());
     // Waits for the end of the routine; after the time limit the thread is
     // left running, reported in the user log, and false is returned.
-    bool join(double milliseconds = 5000.0);
+    bool join(double seconds = 5.0);
     bool running() const;
 
   private:
@@ -121,13 +235,13 @@ int activateLocalChannel(int id, const std::string& name, bool create);
 int deactivateLocalChannel(int id, bool remove);
 // Sends length bytes of data (length <= 0: the whole text) with a priority
 // from 0 (lowest) to 31. 0; -1 not active; -2 too long; -3 refused; -4 the
-// channel stayed full for the timeout (milliseconds, <= 0: no limit).
+// channel stayed full for the timeout (seconds, <= 0: no limit).
 int sendLocalMessage(int id, const std::string& data, long length, unsigned priority,
-                     long timeoutMs = 0);
+                     double timeout = 0.0);
 // Receives one message of at most maxLength bytes (longer ones are cut),
-// waiting up to timeoutMs (<= 0: until a message comes or the module shuts
-// down). 0; -1 not active; -3 refused; -4 timeout; 1 shutdown.
-int receiveLocalMessage(int id, long maxLength, long timeoutMs, std::string& data, Time& when,
+// waiting up to timeout seconds (<= 0: until a message comes or the module
+// shuts down). 0; -1 not active; -3 refused; -4 timeout; 1 shutdown.
+int receiveLocalMessage(int id, long maxLength, double timeout, std::string& data, Time& when,
                         unsigned& priority);
 void deactivateAllLocalChannels();
 

@@ -44,24 +44,35 @@ void diffTimes(long long s1, long us1, long long s2, long us2, long long& ds, lo
     dus = static_cast<long>(diffMicro);
 }
 
-double millisecondsBetween(const Time& from, const Time& to) {
+double secondsBetween(const Time& from, const Time& to) {
     long long ds = 0;
     long dus = 0;
     diffTimes(from.seconds, from.microseconds, to.seconds, to.microseconds, ds, dus);
-    return static_cast<double>(ds) * 1000.0 + static_cast<double>(dus) / 1000.0;
+    return static_cast<double>(ds) + static_cast<double>(dus) / 1e6;
+}
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 int rtSuspend(long long seconds, long microseconds) {
     if (seconds < 0 || microseconds < 0)
         return -1;
-    double ms = static_cast<double>(seconds) * 1000.0 + static_cast<double>(microseconds) / 1000.0;
+    // A suspension of more than a day is taken as a day: the run time wakes
+    // up at the latest then (the shutdown ends it earlier anyway).
+    const double limit = 86400.0;
+    double total = static_cast<double>(seconds) + static_cast<double>(microseconds) / 1e6;
+    if (total > limit)
+        total = limit;
+    ModuleLockRelease release;
     // Once the module is ending (pre- and post-ending logic) a suspension
     // takes its whole time; before, the beginning of the shutdown ends it.
     if (shutdownRequested()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(ms * 1000.0)));
+        std::this_thread::sleep_for(std::chrono::duration<double>(total));
         return 0;
     }
-    return waitForShutdown(ms) ? 1 : 0;
+    return waitForShutdown(total) ? 1 : 0;
 }
 
 namespace {
@@ -104,16 +115,21 @@ bool PriorityTable::parse(const std::string& text) {
             return false;
         if (!expect(text, pos, '*') && !readNumber(text, pos, p))
             return false;
+        if (entries.size() >= 65536)
+            return false;  // far more services than a module can have
         Entry e;
         e.group = static_cast<unsigned>(g);
         e.position = static_cast<unsigned>(s);
         e.priority = static_cast<int>(p);
         entries.push_back(e);
     }
+    if (low > high)
+        return false;
     present_ = true;
     lowest_ = static_cast<int>(low);
     highest_ = static_cast<int>(high);
     entries_.swap(entries);
+    text_ = text;
     return true;
 }
 
@@ -129,6 +145,7 @@ void PriorityTable::clear() {
     present_ = false;
     lowest_ = highest_ = -1;
     entries_.clear();
+    text_.clear();
 }
 
 PriorityTable& priorities() {

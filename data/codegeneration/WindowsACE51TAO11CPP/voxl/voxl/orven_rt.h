@@ -1,5 +1,7 @@
 // VOXL run-time support of ORVEN modules: real-time platform.
 // Time stamps, suspension, time differences, priorities of the application.
+// Every duration of the run time is given in seconds (a double), as the
+// designer shows time restrictions.
 #ifndef ORVEN_VOXL_RT_H_INCLUDED
 #define ORVEN_VOXL_RT_H_INCLUDED
 
@@ -20,10 +22,15 @@ Time currentTime();
 // negative difference has negative seconds: -0.25 s is -1 s + 750000 us).
 void diffTimes(long long s1, long us1, long long s2, long us2, long long& ds, long& dus);
 
-double millisecondsBetween(const Time& from, const Time& to);
+// Seconds from one time stamp to another (negative when to is earlier).
+double secondsBetween(const Time& from, const Time& to);
+
+// Seconds of a steady clock, for measuring durations.
+double steadySeconds();
 
 // Suspends the calling thread for seconds + microseconds. 0 after the whole
 // time, 1 when the module began to shut down first, -1 for a negative time.
+// A thread that holds the module's lock gives it up while it sleeps.
 int rtSuspend(long long seconds, long microseconds);
 
 // The priority string of a module in an application, for example
@@ -39,6 +46,8 @@ class PriorityTable {
     int highest() const { return highest_; }
     // The absolute priority of service (g, s); -1 when unknown or "*".
     int service(unsigned group, unsigned position) const;
+    // The text the table was read from ("" when none).
+    const std::string& text() const { return text_; }
     void clear();
 
   private:
@@ -51,6 +60,7 @@ class PriorityTable {
     int lowest_ = -1;
     int highest_ = -1;
     std::vector<Entry> entries_;
+    std::string text_;
 };
 
 // The table of this process, filled from the command line at start-up.
