@@ -456,6 +456,7 @@ void Runtime::Impl::keepBinding() {
     setThreadTimeout(2.0);
     const std::string key = "naming";
     while (!closing && !waitForShutdown(1.0)) {
+        flushUserLog();
         std::string why;
         if (!findNaming(why)) {
             reportFault(key, "no naming service: " + why);
@@ -642,6 +643,7 @@ int Runtime::finish() {
     events::stop();
     deactivateAllLocalChannels();
     dropAsynchronousRequests();
+    flushUserLog();
     setThreadTimeout(2.0);
     if (impl_->bound) {
         try {
