@@ -202,7 +202,7 @@ TEST(RuntimeLateNaming, AModuleStartedBeforeItsNamingServiceBindsLater) {
 // (OBJECT_NOT_EXIST) the same request resolves it again and succeeds.
 TEST_F(RuntimeNaming, DependenciesAreResolvedWhenNeededAndAgainAfterAFailure) {
     ASSERT_TRUE(runtime_->activate(new ProbeServant));
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     ORVEN::Dependency<ORVEN::Probe::OXA_Probe> late("Late_Module");
     runtime_->registerDependency("Late Module", late);
 
@@ -260,7 +260,7 @@ TEST_F(RuntimeNaming, SubscriptionsAreMadeRenewedAndDelivered) {
                                   origins.push_back(origin);
                                   cv.notify_all();
                               });
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     // Subscribed within about a second: the event reaches the handler.
     ASSERT_TRUE(eventually([] { return ORVEN::sendBetaEvent(101) >= 1; }, std::chrono::seconds(5)));
     {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -136,6 +137,33 @@ TEST(RuntimeOptions, WithoutANamingServiceTheProgramSaysWhatIsMissing) {
         << ORVEN::lastUserLogLine();
 }
 
+// The run time takes over the reference to the servant it is given, also
+// when the servant cannot be activated: nothing is leaked.
+TEST(RuntimeActivation, AServantThatCannotBeActivatedIsReleased) {
+    std::atomic<bool> destroyed(false);
+    {
+        RuntimeProgram refused({"-ORVENwait", "never"});
+        ASSERT_FALSE(refused.runtime().started());
+        EXPECT_FALSE(refused.runtime().activate(new ProbeServant(&destroyed)));
+        EXPECT_TRUE(destroyed) << "the servant of a program that did not start is leaked";
+    }
+    destroyed = false;
+    RuntimeProgram program({"-ORBInitRef", kNowhere});
+    ASSERT_TRUE(program.runtime().started());
+    ProbeServant* servant = new ProbeServant(&destroyed);
+    servant->_add_ref();  // the test's own reference
+    ASSERT_TRUE(program.runtime().activate(servant));
+    const CORBA::ULong active = servant->_refcount_value();
+    servant->_add_ref();  // handed over with the second activation, which fails
+    EXPECT_FALSE(program.runtime().activate(servant));
+    EXPECT_EQ(servant->_refcount_value(), active);
+    EXPECT_NE(ORVEN::lastUserLogLine().find("could not be activated: ServantAlreadyActive"),
+              std::string::npos)
+        << ORVEN::lastUserLogLine();
+    servant->_remove_ref();
+    EXPECT_FALSE(destroyed);
+}
+
 TEST_F(RuntimeOrb, ServantAnswersItsBaseOperations) {
     ASSERT_TRUE(runtime_->started());
     activate();
@@ -176,7 +204,7 @@ TEST_F(RuntimeOrb, EventsReachTheirHandlersWithTheModulesName) {
     runtime_->registerHandler(
         "ORVEN::Camera::Ready", 101, 0, 0, "OnReady",
         [&](const char*, ORVEN::EnteringInfo&) { record("OnReady from " + ORVEN::eventOrigin()); });
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
 
     EXPECT_EQ(ORVEN::sendNotification(201), 1);
     EXPECT_EQ(ORVEN::sendNotification(999), 0);
@@ -207,7 +235,7 @@ TEST_F(RuntimeOrb, HandlersAreSetRemovedAndEventsWaitedFor) {
     std::atomic<int> runs(0);
     runtime_->registerHandler("ORVEN::Self_Test::Done", 201, 0, 1, "OnDone",
                               [&](const char*, ORVEN::EnteringInfo&) { ++runs; });
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     EXPECT_EQ(ORVEN::removeBetaHandler("OnDone", "Self_Test", 201), 0);
     EXPECT_EQ(ORVEN::removeBetaHandler("OnDone", "Self_Test", 201), -1);
     EXPECT_EQ(ORVEN::sendBetaEvent(201), 0);
@@ -249,7 +277,7 @@ TEST_F(RuntimeOrb, HandlersAreSerialisedWithNonReentrantServices) {
             busy();
             ++handled;
         });
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     std::vector<std::thread> threads;
     for (int i = 0; i < 3; ++i) {
         threads.emplace_back([&] {
@@ -277,9 +305,57 @@ TEST_F(RuntimeOrb, HandlersAreSerialisedWithNonReentrantServices) {
     EXPECT_EQ(handled, 31);
 }
 
+// Before the startup logic has ended, only the module itself is served:
+// its startup logic calling its own services through its own object. A
+// caller from outside is held back until the end of the startup logic,
+// whatever name it writes into its entering information (here the
+// module's own), and a failed startup logic serves nobody.
+TEST_F(RuntimeOrb, OnlyTheModuleItselfIsServedBeforeItsStartupEnds) {
+    ASSERT_TRUE(runtime_->started());
+    ProbeServant* servant = activate();
+    auto add = [&](ORVEN::EnteringInfo info) {
+        CORBA::Long sum = 0;
+        CORBA::Double half = 0;
+        CORBA::String_var text;
+        probe_->add(1, 2.0, sum, half, text.out(), info);
+        return sum;
+    };
+    std::atomic<int> outside(-1);
+    std::thread forger([&] {
+        ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+        info.caller = CORBA::string_dup("Self Test");  // the module's own name
+        outside = add(info);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(servant->calls, 0) << "served before the startup logic ended";
+    int during = -1;
+    ASSERT_TRUE(runtime_->runStartup([&] {
+        ORVEN::SectionScope scope("startup logic");
+        during = add(ORVEN::makeEnteringInfo(-1, -1));
+        EXPECT_EQ(servant->calls, 1) << "the module's own call waits for nothing";
+    }));
+    EXPECT_EQ(during, 3);
+    forger.join();
+    EXPECT_EQ(outside, 3);
+    EXPECT_EQ(servant->calls, 2);
+}
+
+TEST(RuntimeStartup, AFailedStartupLogicServesNobodyAndEndsWithOne) {
+    RuntimeProgram program({"-ORBInitRef", kNowhere});
+    ORVEN::Runtime& runtime = program.runtime();
+    ASSERT_TRUE(runtime.started());
+    EXPECT_FALSE(runtime.runStartup([] { throw std::runtime_error("camera not found"); }));
+    EXPECT_TRUE(ORVEN::shutdownRequested());
+    EXPECT_NE(ORVEN::lastUserLogLine().find("the startup logic failed"), std::string::npos)
+        << ORVEN::lastUserLogLine();
+    ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+    EXPECT_THROW(ORVEN::ServiceScope("Move", info, 0, 0, true), CORBA::TRANSIENT);
+    EXPECT_EQ(program.finish(), 1);
+}
+
 TEST_F(RuntimeOrb, NonReentrantServicesAreSerialisedAndRefusedWhenClosing) {
     ASSERT_TRUE(runtime_->started());
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     std::atomic<int> inside(0);
     std::atomic<int> most(0);
     auto service = [&] {
@@ -316,7 +392,7 @@ TEST_F(RuntimeOrb, NonReentrantServicesAreSerialisedAndRefusedWhenClosing) {
 
 TEST_F(RuntimeOrb, PermanentLoopsEndOnTerminateAndShutdown) {
     ASSERT_TRUE(runtime_->started());
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     ORVEN::EnteringInfo info = ORVEN::monitorEnteringInfo("Watch", 0, 0);
     EXPECT_EQ(info.priority, 15);
     int rounds = 0;
@@ -343,7 +419,7 @@ TEST_F(RuntimeOrb, PermanentLoopsEndOnTerminateAndShutdown) {
 // service (and every round of a permanent one), in seconds.
 TEST_F(RuntimeOrb, DesignedTimeRestrictionsAreChecked) {
     ASSERT_TRUE(runtime_->started());
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
     {
         ORVEN::ServiceScope scope("calibrate", info, 0, 0, true, 0.0, 0.01);
@@ -379,7 +455,7 @@ TEST_F(RuntimeOrb, DesignedTimeRestrictionsAreChecked) {
 TEST_F(RuntimeOrb, RequestsOfTheModulesOwnServices) {
     ASSERT_TRUE(runtime_->started());
     ProbeServant* servant = activate();
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
 
     ORVEN::Probe::OXA_Probe_var object = ORVEN::Probe::OXA_Probe::_duplicate(probe_.in());
     CORBA::Long sum = 0;

@@ -525,11 +525,17 @@ DependencyBase* Runtime::dependency(const std::string& module) {
 }
 
 bool Runtime::activate(ModuleServant* servant) {
-    if (!started_ || servant == 0)
+    if (servant == 0)
         return false;
+    // The POA holds its own reference once the servant is active; the
+    // caller's is given up in every case, so that nothing is leaked.
+    PortableServer::ServantBase_var given(servant);
+    if (!started_) {
+        userLog("the servant is not activated: the run time did not start");
+        return false;
+    }
     try {
         impl_->selfId = impl_->poa->activate_object(servant);
-        servant->_remove_ref();
         impl_->self = impl_->poa->id_to_reference(impl_->selfId.in());
         impl_->selfHandler_ = BetaEventHandler::_narrow(impl_->self);
     } catch (const ::CORBA::Exception& e) {
@@ -586,8 +592,14 @@ void Runtime::registerHandler(const char* codeText, ::CORBA::Long code, unsigned
                             handler);
 }
 
-void Runtime::runStartup(const std::function<void()>& startup) {
-    runSection(startup);
+bool Runtime::runStartup(const std::function<void()>& startup) {
+    if (!runSection(startup)) {
+        userLog("the startup logic failed: the module ends without serving");
+        impl_->closing = true;
+        impl_->startupCv.notify_all();
+        requestShutdown();
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(impl_->startupMutex);
         impl_->startupDone = true;
@@ -595,33 +607,56 @@ void Runtime::runStartup(const std::function<void()>& startup) {
     impl_->startupCv.notify_all();
     if (started_)
         events::start(*impl_);
+    return true;
 }
 
-void Runtime::runSection(const std::function<void()>& section) {
+bool Runtime::runSection(const std::function<void()>& section) {
     try {
         section();
+        return true;
     } catch (const ::CORBA::Exception& e) {
         userLog("code section ended by " + exceptionName(e));
-        impl_->exitCode = 1;
     } catch (const std::exception& e) {
         userLog(std::string("code section ended by an exception: ") + e.what());
-        impl_->exitCode = 1;
     } catch (...) {
         userLog("code section ended by an exception");
-        impl_->exitCode = 1;
     }
+    impl_->exitCode = 1;
+    return false;
 }
 
 bool Runtime::startupDone() const {
     return impl_->startupDone;
 }
 
+bool Runtime::waitForStartup(double seconds) {
+    const double until = steadySeconds() + seconds;
+    std::unique_lock<std::mutex> lock(impl_->startupMutex);
+    while (!impl_->startupDone) {
+        double left = until - steadySeconds();
+        if (impl_->closing || left <= 0.0 || shutdownRequested())
+            return false;
+        // Looks again now and then: a shutdown does not wake this wait.
+        impl_->startupCv.wait_for(lock, std::chrono::duration<double>(std::min(left, 0.1)));
+    }
+    return true;
+}
+
 void Runtime::serveUntilShutdown() {
     waitForShutdown(-1.0);
 }
 
+void Runtime::abandon(const std::string& why) {
+    userLog(why + ": the module ends");
+    impl_->exitCode = 1;
+    requestShutdown();
+}
+
 void Runtime::finishPendingRequests(double seconds) {
-    impl_->closing = true;
+    {
+        std::lock_guard<std::mutex> lock(impl_->startupMutex);
+        impl_->closing = true;
+    }
     impl_->startupCv.notify_all();
     moduleLock().cancelWaiting();
     if (!waitNoPendingRequests(seconds)) {
@@ -823,9 +858,14 @@ EnteringInfo makeEnteringInfo(double minimum, double maximum) {
     info.caller = ::CORBA::string_dup(moduleName().c_str());
     info.callerSection = ::CORBA::string_dup(currentContext().section.c_str());
     info.priority = currentPriority();
+    // Negative, infinite or not a number: unbounded. A bound is at most a
+    // billion seconds, so that it fits the entering information.
+    const double most = 1e9;
     if (!(minimum >= 0.0))
         minimum = maximum = -1.0;
-    if (!(maximum >= 0.0))
+    else if (minimum > most)
+        minimum = most;
+    if (!(maximum >= 0.0) || maximum > most)
         maximum = -1.0;
     else if (maximum < minimum)
         maximum = minimum;
@@ -833,7 +873,7 @@ EnteringInfo makeEnteringInfo(double minimum, double maximum) {
     info.timeMax = static_cast<::CORBA::Float>(maximum);
     Time now = currentTime();
     info.sent.seconds = now.seconds;
-    info.sent.microseconds = now.microseconds;
+    info.sent.microseconds = static_cast<::CORBA::Long>(now.microseconds);
     info.number = static_cast<::CORBA::ULong>(++shared().sequence);
     return info;
 }
@@ -1380,8 +1420,24 @@ int waitReply(int handle, double timeout, DynamicArguments& outputs) {
 namespace {
 
 // How long a request from another module waits for the end of the startup
-// logic before it is refused.
+// logic before it is refused, and how many may wait at a time.
 const double kStartupWaitSeconds = 60.0;
+const int kMostWaitingForStartup = 32;
+std::atomic<int> waitingForStartup(0);
+
+struct WaitingForStartup {
+    bool admitted;
+    WaitingForStartup() : admitted(++waitingForStartup <= kMostWaitingForStartup) {}
+    ~WaitingForStartup() { --waitingForStartup; }
+    WaitingForStartup(const WaitingForStartup&) = delete;
+    WaitingForStartup& operator=(const WaitingForStartup&) = delete;
+};
+
+// A priority that came with a request: one outside what a priority string
+// can give is the default.
+int requestPriority(::CORBA::Long priority) {
+    return priority >= 0 && priority <= 1000000 ? static_cast<int>(priority) : -1;
+}
 
 [[noreturn]] void refuse(::CORBA::ULong minor) {
     throw ::CORBA::TRANSIENT(minor, ::CORBA::COMPLETED_NO);
@@ -1399,6 +1455,10 @@ const char* kindText(int kind) {
 }
 
 }  // namespace
+
+bool runningModuleCode() {
+    return !currentContext().section.empty();
+}
 
 ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsigned group,
                            unsigned position, bool serialize, double designedMinimum,
@@ -1424,14 +1484,13 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
         refuse(kBlockedMinor);
     const char* caller = info.caller.in() != 0 ? info.caller.in() : "";
     if (callerMinimum_ >= 0.0 || callerMaximum_ >= 0.0)
-        caller_ = caller;  // for the report of an execution out of its time
-    // Calls from other modules wait for the end of the startup logic.
-    if (rt != 0 && !rt->startupDone() && caller != moduleName()) {
-        double until = steadySeconds() + kStartupWaitSeconds;
-        while (!rt->startupDone()) {
-            if (rt->closing() || waitForShutdown(0.02) || steadySeconds() > until)
-                refuse(kEndingMinor);
-        }
+        caller_ = std::string(caller).substr(0, 64);  // for a report of its time
+    // Calls from outside wait for the end of the startup logic; the module's
+    // own calls (its startup logic calling its services) do not.
+    if (rt != 0 && !rt->startupDone() && !runningModuleCode()) {
+        WaitingForStartup waiting;
+        if (!waiting.admitted || !rt->waitForStartup(kStartupWaitSeconds))
+            refuse(kEndingMinor);
     }
     beginRequest();
     counted_ = true;
@@ -1443,7 +1502,7 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
     ctx.section = service_;
     ctx.terminated = false;
     int own = priorities().service(group, position);
-    setCurrentPriority(own >= 0 ? own : static_cast<int>(info.priority));
+    setCurrentPriority(own >= 0 ? own : requestPriority(info.priority));
     if (serialize_) {
         if (!execution_.lock([rt] { return rt != 0 && rt->closing(); })) {
             ctx.section.swap(savedSection_);

@@ -152,10 +152,12 @@ class Runtime {
     // made.
     DependencyBase* dependency(const std::string& module);
 
-    // Activates the servant (the POA takes it over) and binds it in the
-    // naming service under the module identifier (kind "OXA"); the binding
-    // is retried until it succeeds and kept up while the module runs.
-    bool activate(ModuleServant* servant);
+    // Activates the servant and binds it in the naming service under the
+    // module identifier (kind "OXA"); the binding is retried until it
+    // succeeds and kept up while the module runs. The run time takes over
+    // the caller's reference to the servant whatever happens: a servant
+    // that cannot be activated is released at once.
+    [[nodiscard]] bool activate(ModuleServant* servant);
     ::CORBA::Object_var selfReference();
     bool bound() const;
 
@@ -167,13 +169,21 @@ class Runtime {
 
     // Runs the startup logic (checked against its designed time
     // restriction), then opens the module to requests from other modules
-    // and starts the subscriptions of the handlers.
-    void runStartup(const std::function<void()>& startup);
-    // Runs a code section, reporting what it throws.
-    void runSection(const std::function<void()>& section);
+    // and starts the subscriptions of the handlers. False when the startup
+    // logic failed (what it threw is in the user log): the module must not
+    // serve then, and its exit code is 1.
+    [[nodiscard]] bool runStartup(const std::function<void()>& startup);
+    // Runs a code section, reporting what it throws; false when it threw.
+    bool runSection(const std::function<void()>& section);
     bool startupDone() const;
+    // Waits at most the time for the end of the startup logic; false when
+    // it has not ended by then or the module is ending.
+    bool waitForStartup(double seconds);
     // Blocks until shutdown is requested.
     void serveUntilShutdown();
+    // Something the module cannot do without failed: says so in the user
+    // log, ends the module and makes its exit code 1.
+    void abandon(const std::string& why);
     // Refuses new requests and waits for the pending ones.
     void finishPendingRequests(double seconds = 10.0);
     // Unbinds, deactivates, destroys the ORB; the program's exit code.
@@ -335,9 +345,17 @@ int sendAsynchronous(const std::string& module, const std::string& service,
 int waitReply(int handle, double timeout, DynamicArguments& outputs);
 
 // ---- Services and code sections ----------------------------------------
+// Whether the calling thread runs code of this module: a code section, a
+// service, a handler or a monitor. The module's calls of its own services
+// (made through its own object, which the ORB serves in the calling thread)
+// are known this way, never from what a caller writes into the entering
+// information.
+bool runningModuleCode();
+
 // The scope of one execution of a service: counts it as pending, refuses it
 // when the module is ending or its requests are blocked, waits for the end
-// of the startup logic (except for the module's own calls), takes the
+// of the startup logic (except for the module's own calls: see
+// runningModuleCode; at most 32 calls wait, more are refused), takes the
 // module's lock when the service is not reentrant, sets the thread's
 // context and priority, and checks every execution (every round of a
 // permanent service) against the designed time restriction and the one the

@@ -208,10 +208,11 @@ class MonitorThread {
 
     // Runs routine in a new thread at the priority of service (group,
     // position); false when the thread cannot be started.
-    bool start(const std::string& name, unsigned group, unsigned position, void (*routine)());
+    [[nodiscard]] bool start(const std::string& name, unsigned group, unsigned position,
+                             void (*routine)());
     // Waits for the end of the routine; after the time limit the thread is
     // left running, reported in the user log, and false is returned.
-    bool join(double seconds = 5.0);
+    [[nodiscard]] bool join(double seconds = 5.0);
     bool running() const;
 
   private:
