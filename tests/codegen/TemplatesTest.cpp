@@ -284,6 +284,8 @@ TEST(Templates, AssistantAtomsExpandAndInterpret) {
         size_t end = lib.find_first_of(",)", at);
         std::string name = lib.substr(at + 10, end - at - 10);
         at = end;
+        if (name.compare(0, 11, "module-lock") == 0)
+            continue;  // written by hand, not offered by the assistant
         std::string out;
         ASSERT_TRUE(cpp.ApplyZone(name, out, 0, ' ')) << name;
         EXPECT_NE(out, "<Not implemented>") << name;
@@ -448,11 +450,28 @@ TEST(Templates, GeneratedModulesCompileAgainstTheOrbAndVoxl) {
               {"error_var", "err_var"}}},
             {"deactivate-local-channel", {{"channel", "0"}, {"remove", "true"}}},
             {"user-log", {{"message", "\"every atom\""}}},
+            {"<{", {}},
+            {"module-lock", {}},
+            {"}>", {}},
+            {"module-lock-take", {{"result_var", "result"}}},
+            {"module-lock-release", {{"result_var", "result"}}},
             {"return-server-routine", {}},
             {"", {}},
             {"terminateservice", {{"message", "\"bye\""}}},
         };
     for (const auto& [name, values] : atoms) {
+        if (name == "<{" || name == "}>") {
+            everyAtom += name == "<{" ? "{\n" : "}\n";
+            continue;
+        }
+        if (name.compare(0, 11, "module-lock") == 0) {
+            // Written by hand: the library's zone, as the user writes it.
+            std::string text = "#TPX-INCLUDE(" + name + ",";
+            for (const auto& [n, v] : values)
+                text += "'" + v + "',";
+            everyAtom += text + "'')#\n";
+            continue;
+        }
         if (name.empty()) {
             // Every variable the atoms set is read, as module code would.
             everyAtom +=

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "RuntimeProbe.h"
+#include "orven_events.h"
 #include "orven_voxl.h"
 
 namespace {
@@ -173,9 +174,13 @@ TEST_F(RuntimeOrb, ServantAnswersItsBaseOperations) {
     EXPECT_STREQ(info->identifier.in(), "Self_Test");
     EXPECT_EQ(info->lowestPriority, 10);
     EXPECT_EQ(info->highestPriority, 20);
-    // A nil handler and a name too long for a subscriber are refused.
-    EXPECT_FALSE(probe_->orven_subscribe("Other", 101, ORVEN::BetaEventHandler::_nil()));
-    EXPECT_FALSE(probe_->orven_subscribe(std::string(300, 'x').c_str(), 101, probe_.in()));
+    // A nil handler, a name too long for a subscriber and a subscription
+    // without a token are refused.
+    const ORVEN::SubscriptionToken token = ORVEN::events::makeToken();
+    EXPECT_FALSE(probe_->orven_subscribe("Other", 101, ORVEN::BetaEventHandler::_nil(), token));
+    EXPECT_FALSE(probe_->orven_subscribe(std::string(300, 'x').c_str(), 101, probe_.in(), token));
+    EXPECT_FALSE(
+        probe_->orven_subscribe("Other", 101, probe_.in(), ORVEN::SubscriptionToken{0, 0}));
 
     ORVEN::ModuleDescription d;
     ASSERT_EQ(ORVEN::requestModuleInfo("This module", d), 0);
@@ -208,23 +213,31 @@ TEST_F(RuntimeOrb, EventsReachTheirHandlersWithTheModulesName) {
 
     EXPECT_EQ(ORVEN::sendNotification(201), 1);
     EXPECT_EQ(ORVEN::sendNotification(999), 0);
-    // Camera was never reached: its events are not accepted.
+    // Camera was never reached: its events are not accepted. Nor is the
+    // module's own notification from outside.
     ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
-    probe_->orven_deliver("Camera", 101, info);
-    EXPECT_NE(ORVEN::lastUserLogLine().find("beta event 101 from \"Camera\" ignored"),
+    probe_->orven_deliver("Camera", 101, info, ORVEN::events::makeToken());
+    EXPECT_NE(ORVEN::lastUserLogLine().find("beta event 101 said to come from \"Camera\" "
+                                            "refused: it does not carry the token"),
               std::string::npos)
         << ORVEN::lastUserLogLine();
+    probe_->orven_deliver("Self Test", 201, info, ORVEN::events::makeToken());
     // A module subscribed to the event gets it (here the module itself, which
-    // ignores it as it did not subscribe to itself).
-    EXPECT_TRUE(probe_->orven_subscribe("Other", 201, probe_.in()));
-    EXPECT_TRUE(probe_->orven_subscribe("Other", 201, probe_.in()));  // renewal, no duplicate
+    // refuses it as it did not subscribe to itself).
+    const ORVEN::SubscriptionToken other = ORVEN::events::makeToken();
+    EXPECT_TRUE(probe_->orven_subscribe("Other", 201, probe_.in(), other));
+    EXPECT_TRUE(probe_->orven_subscribe("Other", 201, probe_.in(), other));  // renewal
     EXPECT_EQ(ORVEN::sendBetaEvent(201), 2);  // own handler + subscriber "Other"
-    probe_->orven_unsubscribe("Other", 201);
+    // Only the subscription's own token ends it.
+    probe_->orven_unsubscribe("Other", 201, ORVEN::events::makeToken());
+    EXPECT_EQ(ORVEN::sendBetaEvent(201), 2);
+    probe_->orven_unsubscribe("Other", 201, other);
     EXPECT_EQ(ORVEN::sendBetaEvent(201), 1);
+    ORVEN::events::stop();  // the deliveries made
 
     std::lock_guard<std::mutex> lock(m);
     EXPECT_EQ(
-        std::count(seen.begin(), seen.end(), "OnDone from Self Test code 201 caller Self Test"), 3);
+        std::count(seen.begin(), seen.end(), "OnDone from Self Test code 201 caller Self Test"), 4);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "OnReady from Camera"), 0);
 }
 
@@ -388,6 +401,60 @@ TEST_F(RuntimeOrb, NonReentrantServicesAreSerialisedAndRefusedWhenClosing) {
     runtime_->finishPendingRequests(1.0);
     ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
     EXPECT_THROW(ORVEN::ServiceScope("Move", info, 0, 0, true), CORBA::TRANSIENT);
+}
+
+// A reentrant service takes the module's lock where it touches the
+// module's state, for a block or explicitly; a service that ends still
+// holding what it took gives it back.
+TEST_F(RuntimeOrb, ReentrantServicesTakeTheModulesLockWhenTheyNeedIt) {
+    ASSERT_TRUE(runtime_->started());
+    ASSERT_TRUE(runtime_->runStartup([] {}));
+    long counter = 0;  // the module's state, without atomics
+    auto reentrant = [&] {
+        ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+        ORVEN::ServiceScope scope("Count", info, 0, 1, false);
+        ORVEN::ModuleLockScope ORVEN_MODULE_LOCK_SCOPE;
+        counter = counter + 1;
+    };
+    auto serialised = [&] {
+        ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+        ORVEN::ServiceScope scope("Reset", info, 0, 0, true);
+        ORVEN::ModuleLockScope ORVEN_MODULE_LOCK_SCOPE;  // held already: taken again
+        counter = counter + 1;
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&] {
+            for (int k = 0; k < 500; ++k)
+                reentrant();
+        });
+        threads.emplace_back([&] {
+            for (int k = 0; k < 100; ++k)
+                serialised();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(counter, 4 * 600);
+    EXPECT_FALSE(ORVEN::moduleLock().heldByThisThread());
+
+    EXPECT_EQ(ORVEN::unlockModule(), -1);
+    {
+        ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+        ORVEN::ServiceScope scope("Forgetful", info, 0, 1, false);
+        EXPECT_EQ(ORVEN::lockModule(), 0);
+        EXPECT_EQ(ORVEN::lockModule(), 0);
+        EXPECT_EQ(ORVEN::unlockModule(), 0);
+    }
+    EXPECT_FALSE(ORVEN::moduleLock().heldByThisThread());
+    EXPECT_NE(ORVEN::lastUserLogLine().find("service Forgetful ended holding the module's lock"),
+              std::string::npos)
+        << ORVEN::lastUserLogLine();
+    std::thread other([] {
+        ORVEN::moduleLock().lock();
+        ORVEN::moduleLock().unlock();
+    });
+    other.join();  // nobody is kept waiting
 }
 
 TEST_F(RuntimeOrb, PermanentLoopsEndOnTerminateAndShutdown) {

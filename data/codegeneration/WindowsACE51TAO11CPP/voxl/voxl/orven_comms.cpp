@@ -819,17 +819,19 @@ ModuleServant::ModuleServant(const char*, const char*) {}
 ModuleServant::~ModuleServant() {}
 
 ::CORBA::Boolean ModuleServant::orven_subscribe(const char* subscriber, ::CORBA::Long eventcode,
-                                                BetaEventHandler_ptr handler) {
-    return events::subscribe(subscriber, eventcode, handler);
+                                                BetaEventHandler_ptr handler,
+                                                const SubscriptionToken& token) {
+    return events::subscribe(subscriber, eventcode, handler, token);
 }
 
-void ModuleServant::orven_unsubscribe(const char* subscriber, ::CORBA::Long eventcode) {
-    events::unsubscribe(subscriber, eventcode);
+void ModuleServant::orven_unsubscribe(const char* subscriber, ::CORBA::Long eventcode,
+                                      const SubscriptionToken& token) {
+    events::unsubscribe(subscriber, eventcode, token);
 }
 
 void ModuleServant::orven_deliver(const char* origin, ::CORBA::Long eventcode,
-                                  const EnteringInfo& info) {
-    events::deliver(origin, eventcode, info);
+                                  const EnteringInfo& info, const SubscriptionToken& token) {
+    events::deliver(origin, eventcode, info, token);
 }
 
 char* ModuleServant::orven_name() {
@@ -1476,6 +1478,7 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
       first_(true),
       counted_(false),
       savedPriority_(currentPriority()),
+      lockDepth_(0),
       savedCode_(0) {
     Runtime* rt = Runtime::instance();
     if (rt != 0 && rt->closing())
@@ -1514,6 +1517,7 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
         }
         locked_ = true;
     }
+    lockDepth_ = moduleLock().depthOfThisThread();
     start_ = steadySeconds();
 }
 
@@ -1537,6 +1541,13 @@ void ServiceScope::endExecution() {
 
 ServiceScope::~ServiceScope() {
     endExecution();
+    if (moduleLock().depthOfThisThread() > lockDepth_) {
+        userLogLimited("kept lock:" + service_, what() +
+                                                    " ended holding the module's lock it took: "
+                                                    "the lock is given back");
+        while (moduleLock().depthOfThisThread() > lockDepth_)
+            moduleLock().unlock();
+    }
     if (locked_)
         moduleLock().unlock();
     if (counted_)

@@ -48,10 +48,12 @@ class ModuleServant : public virtual POA_ORVEN::OxaModule {
     virtual ~ModuleServant();
 
     ::CORBA::Boolean orven_subscribe(const char* subscriber, ::CORBA::Long eventcode,
-                                     ::ORVEN::BetaEventHandler_ptr handler);
-    void orven_unsubscribe(const char* subscriber, ::CORBA::Long eventcode);
+                                     ::ORVEN::BetaEventHandler_ptr handler,
+                                     const ::ORVEN::SubscriptionToken& token);
+    void orven_unsubscribe(const char* subscriber, ::CORBA::Long eventcode,
+                           const ::ORVEN::SubscriptionToken& token);
     void orven_deliver(const char* origin, ::CORBA::Long eventcode,
-                       const ::ORVEN::EnteringInfo& info);
+                       const ::ORVEN::EnteringInfo& info, const ::ORVEN::SubscriptionToken& token);
     char* orven_name();
     ::ORVEN::ModuleInfo* orven_info();
 };
@@ -390,6 +392,7 @@ class ServiceScope {
     bool first_;
     bool counted_;
     int savedPriority_;
+    unsigned lockDepth_;  // how often the thread holds the module's lock inside
     std::string savedSection_;
     bool savedTerminated_;
     std::string savedOrigin_;
@@ -426,9 +429,11 @@ EnteringInfo makeEnteringInfo(double minimum, double maximum);
 void refuseCall(const char* service);
 
 // ---- Signals -------------------------------------------------------------
-// Sends a beta event of this module to its own handlers and to every
-// subscribed module; the number of handlers and modules reached, -1 before
-// start-up.
+// Sends a beta event of this module: its own handlers run at once, in the
+// calling thread; the subscribed modules get it from a thread of the run
+// time, in the order the events were sent (a subscriber that is slow to
+// answer never holds up the sender). The number of own handlers run and of
+// modules the event is sent to; -1 before the run time started.
 int sendBetaEvent(::CORBA::Long code);
 // Runs the module's own handlers of a notification; their number, -1
 // before start-up.

@@ -343,6 +343,11 @@ bool ModuleLock::heldByThisThread() const {
     return depth_ > 0 && owner_ == std::this_thread::get_id();
 }
 
+unsigned ModuleLock::depthOfThisThread() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return depth_ > 0 && owner_ == std::this_thread::get_id() ? depth_ : 0;
+}
+
 unsigned ModuleLock::release() {
     unsigned depth = 0;
     {
@@ -373,6 +378,18 @@ void ModuleLock::cancelWaiting() {
 ModuleLock& moduleLock() {
     static ModuleLock lock;
     return lock;
+}
+
+int lockModule() {
+    moduleLock().lock();
+    return 0;
+}
+
+int unlockModule() {
+    if (!moduleLock().heldByThisThread())
+        return -1;
+    moduleLock().unlock();
+    return 0;
 }
 
 // ---- Services -----------------------------------------------------------
