@@ -113,6 +113,20 @@ TEST(RuntimeOptions, BadValuesAreRefused) {
         {{"M12:x"}, "the priority string \"M12:x\" is not understood"},
         {{"-ORVENpriorities", "G0S0:1"}, "the priority string \"G0S0:1\" is not understood"},
         {{"-ORVENuserlog", "/nonexistent-dir/x/user.log"}, "cannot be opened for writing"},
+        {{"-ORVENwait", "nan"}, "-ORVENwait takes a number of seconds"},
+        {{"-ORVENwait", "inf"}, "-ORVENwait takes a number of seconds"},
+        {{"-ORVENwait", "2s"}, "-ORVENwait takes a number of seconds"},
+        {{"-ORVENsslCA", "/etc/hostname"}, "needs both -ORVENsslCA FILE"},
+        {{"-ORVENsslKey", "/etc/hostname"}, "needs both -ORVENsslCA FILE"},
+        {{"-ORVENsslCA", "/nonexistent/ca.pem", "-ORVENsslKey", "/etc/hostname"},
+         "the file /nonexistent/ca.pem of the SSL transport cannot be read"},
+        {{"-ORVENsslCA", "/etc/hostname", "-ORVENsslKey", "/etc/hostname", "-ORBendPoint",
+          "giop:tcp::"},
+         "every -ORBendPoint is giop:ssl:HOST:PORT, not giop:tcp::"},
+        {{"-ORVENsslCA", "/etc/hostname", "-ORVENsslKey", "/etc/hostname",
+          "-ORBserverTransportRule", "* tcp"},
+         "the run time sets -ORBserverTransportRule itself"},
+        {{"-ORVENsslPassword", "/nonexistent/password"}, "the password file"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"-ORBInitRef", kNowhere};

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <omniORB4/Naming.hh>
@@ -20,6 +22,10 @@
 #include <thread>
 
 #include "orven_events.h"
+
+#ifdef ORVEN_VOXL_SSL
+#include <omniORB4/sslContext.h>
+#endif
 
 namespace ORVEN {
 
@@ -145,6 +151,11 @@ struct Runtime::Impl : public events::Host {
     std::atomic<bool> finishing{false};
     std::thread keeper;
     int exitCode = 0;
+    // The SSL transport: files named on the command line (kept for the
+    // ORB's whole life, which reads them through pointers).
+    std::string sslAuthorities;
+    std::string sslKey;
+    std::string sslPassword;
 
     ::ORVEN::BetaEventHandler_ptr selfHandler() override {
         return BetaEventHandler::_duplicate(selfHandler_.in());
@@ -228,6 +239,16 @@ std::string namingReference(int argc, char** argv) {
     return std::string();
 }
 
+bool isRuntimeOption(const std::string& a) {
+    return a == "-ORVENpriorities" || a == "-ORVENuserlog" || a == "-ORVENwait" ||
+           a == "-ORVENsslCA" || a == "-ORVENsslKey" || a == "-ORVENsslPassword";
+}
+
+bool readable(const std::string& path) {
+    std::ifstream in(path.c_str());
+    return in.good();
+}
+
 const char* kNamingHint =
     "start the program with -ORBInitRef NameService=corbaloc::HOST:PORT/NameService "
     "(for example corbaloc::127.0.0.1:2809/NameService, where omniNames listens)";
@@ -254,17 +275,27 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &set, 0);
-    impl_->signalThreadStarted = pthread_create(&impl_->signalThread, 0, signalWatcher, impl_) == 0;
+    int masked = pthread_sigmask(SIG_BLOCK, &set, 0);
+    impl_->signalThreadStarted =
+        masked == 0 && pthread_create(&impl_->signalThread, 0, signalWatcher, impl_) == 0;
+    if (!impl_->signalThreadStarted)
+        userLog(std::string("the signals of shutdown cannot be watched (") + std::strerror(errno) +
+                "): SIGTERM ends the module without its ending logic");
 
     // The options of the run time are checked before anything starts: a bad
     // value ends the program with a clear message.
     bool bad = false;
+    std::vector<std::string> endpoints;
+    bool serverRule = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] != 0 ? argv[i] : "";
-        bool option = a == "-ORVENpriorities" || a == "-ORVENuserlog" || a == "-ORVENwait";
+        bool option = isRuntimeOption(a);
         if (a.compare(0, 4, "-ORB") == 0 && a.find('=') == std::string::npos) {
-            ++i;  // an option of the ORB and its value
+            // An option of the ORB and its value.
+            if (a == "-ORBendPoint" && i + 1 < argc && argv[i + 1] != 0)
+                endpoints.push_back(argv[i + 1]);
+            serverRule = serverRule || a == "-ORBserverTransportRule";
+            ++i;
         } else if (option && (i + 1 >= argc || argv[i + 1] == 0)) {
             userLog("the option " + a + " needs a value");
             bad = true;
@@ -288,13 +319,46 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
                         text.substr(0, 200) + "\"");
                 bad = true;
             }
+        } else if (a == "-ORVENsslCA") {
+            impl_->sslAuthorities = argv[++i];
+        } else if (a == "-ORVENsslKey") {
+            impl_->sslKey = argv[++i];
+        } else if (a == "-ORVENsslPassword") {
+            std::string file = argv[++i];
+            std::ifstream in(file.c_str());
+            if (!in || !std::getline(in, impl_->sslPassword)) {
+                userLog("the password file " + file + " cannot be read");
+                bad = true;
+            }
         }
     }
+    const bool ssl = !impl_->sslAuthorities.empty() || !impl_->sslKey.empty();
+    if (ssl && !bad)
+        bad = !sslOptionsUsable(endpoints, serverRule);
     if (bad)
         return;
 
+    // The SSL transport: only connections over SSL are served, and only
+    // from peers with a certificate of the authorities given.
+    const char* sslOptions[][2] = {
+        {"serverTransportRule", "* ssl"}, {"endPoint", "giop:ssl::"}, {0, 0}};
+    if (ssl && !endpoints.empty()) {
+        sslOptions[1][0] = 0;
+        sslOptions[1][1] = 0;
+    }
+#ifdef ORVEN_VOXL_SSL
+    if (ssl) {
+        sslContext::certificate_authority_file = impl_->sslAuthorities.c_str();
+        sslContext::key_file = impl_->sslKey.c_str();
+        if (!impl_->sslPassword.empty())
+            sslContext::key_file_password = impl_->sslPassword.c_str();
+        sslContext::verify_mode = SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT;
+    }
+#endif
+
     try {
-        impl_->orb = ::CORBA::ORB_init(argc, argv);
+        impl_->orb = ssl ? ::CORBA::ORB_init(argc, argv, "omniORB4", sslOptions)
+                         : ::CORBA::ORB_init(argc, argv);
         ::CORBA::Object_var obj = impl_->orb->resolve_initial_references("RootPOA");
         impl_->poa = PortableServer::POA::_narrow(obj);
         PortableServer::POAManager_var manager = impl_->poa->the_POAManager();
@@ -310,7 +374,7 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
     rest.push_back(argc > 0 ? argv[0] : 0);
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] != 0 ? argv[i] : "";
-        if (a == "-ORVENpriorities" || a == "-ORVENuserlog" || a == "-ORVENwait")
+        if (isRuntimeOption(a))
             ++i;
         else if (!(isPriorityString(a) && a.find(':') != a.npos))
             rest.push_back(argv[i]);
@@ -319,12 +383,54 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
     if (priorities().present())
         setCurrentPriority(priorities().highest());
 
+    if (ssl)
+        userLog("the SSL transport is on: only peers with a certificate of the authorities in " +
+                impl_->sslAuthorities + " are served");
     std::string why;
     if (!impl_->findNaming(why))
         reportFault("naming", "no naming service: " + why +
                                   "; the module is not reachable by "
                                   "name until there is one (tried again every second)");
     started_ = true;
+}
+
+// Whether the options of the SSL transport can be used; what is wrong is in
+// the user log.
+bool Runtime::sslOptionsUsable(const std::vector<std::string>& endpoints, bool serverRule) {
+#ifndef ORVEN_VOXL_SSL
+    (void)endpoints;
+    (void)serverRule;
+    userLog(
+        "this program was built without the SSL transport (omniORB's libomnisslTP4 and "
+        "OpenSSL): build it with the CMakeLists.txt or Makefile.orven of its directory");
+    return false;
+#else
+    if (impl_->sslAuthorities.empty() || impl_->sslKey.empty()) {
+        userLog(
+            "the SSL transport needs both -ORVENsslCA FILE (the certificates of the trusted "
+            "authorities) and -ORVENsslKey FILE (this program's certificate and private "
+            "key)");
+        return false;
+    }
+    for (const std::string& file : {impl_->sslAuthorities, impl_->sslKey}) {
+        if (!readable(file)) {
+            userLog("the file " + file + " of the SSL transport cannot be read");
+            return false;
+        }
+    }
+    for (const std::string& e : endpoints) {
+        if (e.compare(0, 9, "giop:ssl:") != 0) {
+            userLog("with the SSL transport every -ORBendPoint is giop:ssl:HOST:PORT, not " +
+                    e.substr(0, 200));
+            return false;
+        }
+    }
+    if (serverRule) {
+        userLog("with the SSL transport the run time sets -ORBserverTransportRule itself");
+        return false;
+    }
+    return true;
+#endif
 }
 
 Runtime::~Runtime() {
@@ -439,9 +545,23 @@ std::string Runtime::Impl::endpoints() {
                 continue;
             IIOP::ProfileBody body;
             IIOP::unmarshalProfile(decoded.profiles[i], body);
-            if (!list.empty())
-                list += ", ";
-            list += std::string(body.address.host.in()) + ":" + std::to_string(body.address.port);
+            const std::string host = body.address.host.in();
+            if (body.address.port != 0)
+                list += (list.empty() ? "" : ", ") + host + ":" + std::to_string(body.address.port);
+            for (::CORBA::ULong c = 0; c < body.components.length(); ++c) {
+                if (body.components[c].tag != IOP::TAG_SSL_SEC_TRANS)
+                    continue;
+                // SSLIOP::SSL: target supports, target requires, port.
+                const IOP::TaggedComponent& ssl = body.components[c];
+                cdrEncapsulationStream in(ssl.component_data.get_buffer(),
+                                          ssl.component_data.length(), 1);
+                ::CORBA::UShort associationOptions = 0, port = 0;
+                associationOptions <<= in;  // what the target supports
+                associationOptions <<= in;  // what it requires
+                port <<= in;
+                list += (list.empty() ? "" : ", ") + std::string("SSL ") + host + ":" +
+                        std::to_string(port);
+            }
         }
     } catch (...) {
         return "?";

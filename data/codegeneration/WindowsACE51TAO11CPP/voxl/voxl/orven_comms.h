@@ -135,6 +135,12 @@ class Runtime {
     // M14:19,G0S0:15 or -ORVENpriorities TEXT), -ORVENuserlog FILE and
     // -ORVENwait SECONDS (how long a request without a timeout of its own
     // keeps trying to reach a module that is not there, 3 by default).
+    // -ORVENsslCA FILE and -ORVENsslKey FILE (with -ORVENsslPassword FILE
+    // for a key that has one) put the program on omniORB's SSL transport
+    // with mutual authentication: it serves only connections over SSL from
+    // peers whose certificate one of the authorities in the first file
+    // signed, and shows the certificate and key of the second file (PEM)
+    // to its peers. Plain IIOP is the default.
     // Bad values of these options are refused: started() is then false.
     // Prepares the shutdown on SIGINT, SIGTERM and SIGHUP.
     Runtime(int& argc, char** argv, const char* name, const char* identifier, unsigned groups,
@@ -198,6 +204,7 @@ class Runtime {
     struct Impl;  // the ORB, POA, naming context and state of the program
 
   private:
+    bool sslOptionsUsable(const std::vector<std::string>& endpoints, bool serverRule);
     Impl* impl_;
     bool started_;
 };
