@@ -1,6 +1,7 @@
 // VOXL communications platform on omniORB.
 #include "orven_comms.h"
 
+#include <dlfcn.h>
 #include <omniORB4/CORBA.h>
 #include <omniORB4/IIOP.h>
 #include <omniORB4/omniURI.h>
@@ -22,10 +23,6 @@
 #include <thread>
 
 #include "orven_events.h"
-
-#ifdef ORVEN_VOXL_SSL
-#include <omniORB4/sslContext.h>
-#endif
 
 namespace ORVEN {
 
@@ -287,6 +284,7 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
     bool bad = false;
     std::vector<std::string> endpoints;
     bool serverRule = false;
+    bool traceLevel = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] != 0 ? argv[i] : "";
         bool option = isRuntimeOption(a);
@@ -295,6 +293,7 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
             if (a == "-ORBendPoint" && i + 1 < argc && argv[i + 1] != 0)
                 endpoints.push_back(argv[i + 1]);
             serverRule = serverRule || a == "-ORBserverTransportRule";
+            traceLevel = traceLevel || a == "-ORBtraceLevel";
             ++i;
         } else if (option && (i + 1 >= argc || argv[i + 1] == 0)) {
             userLog("the option " + a + " needs a value");
@@ -338,27 +337,27 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
     if (bad)
         return;
 
-    // The SSL transport: only connections over SSL are served, and only
-    // from peers with a certificate of the authorities given.
-    const char* sslOptions[][2] = {
-        {"serverTransportRule", "* ssl"}, {"endPoint", "giop:ssl::"}, {0, 0}};
-    if (ssl && !endpoints.empty()) {
-        sslOptions[1][0] = 0;
-        sslOptions[1][1] = 0;
-    }
-#ifdef ORVEN_VOXL_SSL
+    // The ORB's own messages go to standard error only when asked for
+    // (-ORBtraceLevel): any client can provoke them, and what the module
+    // has to say is in the user log. With the SSL transport, only
+    // connections over SSL are served, and only from peers with a
+    // certificate of the authorities given.
+    const char* orbOptions[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    size_t given = 0;
+    auto option = [&](const char* name, const char* value) {
+        orbOptions[given][0] = name;
+        orbOptions[given][1] = value;
+        ++given;
+    };
+    if (!traceLevel)
+        option("traceLevel", "0");
     if (ssl) {
-        sslContext::certificate_authority_file = impl_->sslAuthorities.c_str();
-        sslContext::key_file = impl_->sslKey.c_str();
-        if (!impl_->sslPassword.empty())
-            sslContext::key_file_password = impl_->sslPassword.c_str();
-        sslContext::verify_mode = SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT;
+        option("serverTransportRule", "* ssl");
+        if (endpoints.empty())
+            option("endPoint", "giop:ssl::");
     }
-#endif
-
     try {
-        impl_->orb = ssl ? ::CORBA::ORB_init(argc, argv, "omniORB4", sslOptions)
-                         : ::CORBA::ORB_init(argc, argv);
+        impl_->orb = ::CORBA::ORB_init(argc, argv, "omniORB4", orbOptions);
         ::CORBA::Object_var obj = impl_->orb->resolve_initial_references("RootPOA");
         impl_->poa = PortableServer::POA::_narrow(obj);
         PortableServer::POAManager_var manager = impl_->poa->the_POAManager();
@@ -394,17 +393,12 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
     started_ = true;
 }
 
-// Whether the options of the SSL transport can be used; what is wrong is in
-// the user log.
+// Whether the options of the SSL transport can be used, and if so loads
+// omniORB's SSL transport (libomnisslTP4) and gives it the files; what is
+// wrong is in the user log. The transport is loaded only when it is asked
+// for, so that every program can have it whatever it was built with, and a
+// program on plain IIOP does not depend on it.
 bool Runtime::sslOptionsUsable(const std::vector<std::string>& endpoints, bool serverRule) {
-#ifndef ORVEN_VOXL_SSL
-    (void)endpoints;
-    (void)serverRule;
-    userLog(
-        "this program was built without the SSL transport (omniORB's libomnisslTP4 and "
-        "OpenSSL): build it with the CMakeLists.txt or Makefile.orven of its directory");
-    return false;
-#else
     if (impl_->sslAuthorities.empty() || impl_->sslKey.empty()) {
         userLog(
             "the SSL transport needs both -ORVENsslCA FILE (the certificates of the trusted "
@@ -429,8 +423,34 @@ bool Runtime::sslOptionsUsable(const std::vector<std::string>& endpoints, bool s
         userLog("with the SSL transport the run time sets -ORBserverTransportRule itself");
         return false;
     }
+    void* transport = 0;
+    for (const char* library : {"libomnisslTP4.so.2", "libomnisslTP4.so"}) {
+        transport = ::dlopen(library, RTLD_NOW | RTLD_GLOBAL);
+        if (transport != 0)
+            break;
+    }
+    if (transport == 0) {
+        const char* why = ::dlerror();
+        userLog(std::string("omniORB's SSL transport cannot be loaded (") +
+                (why != 0 ? why : "libomnisslTP4.so.2 not found") +
+                "): install it (Debian: libomniorb4-2)");
+        return false;
+    }
+    // The transport's settings: static members of its class sslContext.
+    const char** authorities = static_cast<const char**>(
+        ::dlsym(transport, "_ZN10sslContext26certificate_authority_fileE"));
+    const char** key = static_cast<const char**>(::dlsym(transport, "_ZN10sslContext8key_fileE"));
+    const char** password =
+        static_cast<const char**>(::dlsym(transport, "_ZN10sslContext17key_file_passwordE"));
+    if (authorities == 0 || key == 0 || password == 0) {
+        userLog("omniORB's SSL transport was loaded but its settings cannot be found");
+        return false;
+    }
+    *authorities = impl_->sslAuthorities.c_str();
+    *key = impl_->sslKey.c_str();
+    if (!impl_->sslPassword.empty())
+        *password = impl_->sslPassword.c_str();
     return true;
-#endif
 }
 
 Runtime::~Runtime() {
@@ -1555,6 +1575,12 @@ struct WaitingForStartup {
     WaitingForStartup& operator=(const WaitingForStartup&) = delete;
 };
 
+// A time a caller expects: one that is not a number, infinite or beyond a
+// billion seconds says nothing (unbounded).
+double callerTime(::CORBA::Float seconds) {
+    return seconds >= 0.0f && seconds <= 1e9f ? static_cast<double>(seconds) : -1.0;
+}
+
 // A priority that came with a request: one outside what a priority string
 // can give is the default.
 int requestPriority(::CORBA::Long priority) {
@@ -1588,8 +1614,8 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
     : service_(service != 0 ? service : ""),
       caller_(),
       execution_(service_),
-      callerMinimum_(info.timeMin),
-      callerMaximum_(info.timeMax),
+      callerMinimum_(callerTime(info.timeMin)),
+      callerMaximum_(callerTime(info.timeMax)),
       designedMinimum_(designedMinimum),
       designedMaximum_(designedMaximum),
       kind_(kind),
