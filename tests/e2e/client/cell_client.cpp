@@ -23,8 +23,10 @@
 //   short-path      followPath with 10 waypoints
 //   bad-numbers     moveTo and grabFrame with NaN and infinite values, and
 //                   entering information with NaN, infinite and extreme times
+//   inspect         Robot Arm's inspect, which requests Camera's grabFrame
 //   position        Robot Arm's currentPosition
 #include <omniORB4/CORBA.h>
+#include <omniORB4/sslContext.h>
 
 #include <chrono>
 #include <climits>
@@ -33,7 +35,6 @@
 #include <cstring>
 #include <limits>
 #include <omniORB4/Naming.hh>
-#include <omniORB4/sslContext.h>
 #include <random>
 #include <string>
 #include <thread>
@@ -222,8 +223,8 @@ int run(const std::string& action) {
         }
         const float fnan = std::numeric_limits<float>::quiet_NaN();
         const float finf = std::numeric_limits<float>::infinity();
-        const float times[][2] = {{fnan, fnan}, {0.0f, finf}, {-finf, finf}, {finf, fnan},
-                                  {3e38f, 3e38f}};
+        const float times[][2] = {
+            {fnan, fnan}, {0.0f, finf}, {-finf, finf}, {finf, fnan}, {3e38f, 3e38f}};
         for (const auto& t : times) {
             attempt("currentPosition expected " + number(t[0]) + " to " + number(t[1]), [&] {
                 ORVEN::Robot_Arm::OXA_Robot_Arm_var a = arm();
@@ -239,6 +240,16 @@ int run(const std::string& action) {
                 return std::string("answered");
             });
         }
+    } else if (action == "inspect") {
+        // Robot Arm's inspect requests Camera's grabFrame: module to module.
+        attempt(action, [] {
+            ORVEN::Robot_Arm::OXA_Robot_Arm_var a = arm();
+            CORBA::ULong frame = 0;
+            CORBA::Long status = 99;
+            a->inspect(frame, status, info());
+            return "frame " + std::string(frame > 0 ? "taken" : "none") + " status " +
+                   std::to_string(status);
+        });
     } else if (action == "position") {
         attempt(action, [] {
             ORVEN::Robot_Arm::OXA_Robot_Arm_var a = arm();
@@ -277,6 +288,7 @@ int main(int argc, char** argv) {
     if (!ca.empty() || !key.empty()) {
         sslContext::certificate_authority_file = ca.c_str();
         sslContext::key_file = key.c_str();
+        sslContext::key_file_password = "";
     }
     // The client's own limit must let the big requests leave it: the
     // module is the one to refuse them. No call waits more than 10 s.

@@ -446,10 +446,11 @@ bool Runtime::sslOptionsUsable(const std::vector<std::string>& endpoints, bool s
         userLog("omniORB's SSL transport was loaded but its settings cannot be found");
         return false;
     }
+    // The transport reads the key only when it has a password, which may be
+    // empty.
     *authorities = impl_->sslAuthorities.c_str();
     *key = impl_->sslKey.c_str();
-    if (!impl_->sslPassword.empty())
-        *password = impl_->sslPassword.c_str();
+    *password = impl_->sslPassword.c_str();
     return true;
 }
 
