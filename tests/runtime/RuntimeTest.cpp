@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -96,6 +98,39 @@ TEST(RuntimeTime, SuspensionEndsAtShutdownOnlyWhileTheModuleRuns) {
 
 // A monitor that sleeps does not keep the module's lock: a service waiting
 // for it runs during the sleep.
+// Waits far beyond what a program runs wait until the shutdown instead of
+// overflowing into no wait at all; a wait of no number does not wait.
+TEST(RuntimeTime, HugeWaitsLastUntilTheShutdownAndNaNDoesNotWait) {
+    ORVEN::resetShutdown();
+    const double begin = ORVEN::steadySeconds();
+    EXPECT_FALSE(ORVEN::waitForShutdown(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_LT(ORVEN::steadySeconds() - begin, 0.5);
+    struct Case {
+        const char* what;
+        std::function<bool()> wait;  // true when woken by the shutdown
+    };
+    const Case cases[] = {
+        {"suspension of 1e10 s", [] { return ORVEN::rtSuspend(10000000000LL, 0) == 1; }},
+        {"suspension of 1e10 ms in microseconds",
+         [] { return ORVEN::rtSuspend(0, 9000000000000000000L) == 1; }},
+        {"shutdown wait of 1e300 s", [] { return ORVEN::waitForShutdown(1e300); }},
+        {"shutdown wait of infinity",
+         [] { return ORVEN::waitForShutdown(std::numeric_limits<double>::infinity()); }},
+    };
+    for (const Case& c : cases) {
+        ORVEN::resetShutdown();
+        std::atomic<bool> woken(false);
+        const double start = ORVEN::steadySeconds();
+        std::thread waiter([&] { woken = c.wait(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ORVEN::requestShutdown();
+        waiter.join();
+        EXPECT_TRUE(woken) << c.what;
+        EXPECT_GE(ORVEN::steadySeconds() - start, 0.14) << c.what << " returned at once";
+    }
+    ORVEN::resetShutdown();
+}
+
 TEST(RuntimeTime, SuspensionGivesTheModuleLockUp) {
     ORVEN::resetShutdown();
     std::atomic<bool> ranDuringSleep(false);

@@ -463,8 +463,12 @@ Runtime::~Runtime() {
     events::stop();
     if (impl_->signalThreadStarted) {
         impl_->finishing = true;
-        pthread_kill(impl_->signalThread, SIGTERM);
-        pthread_join(impl_->signalThread, 0);
+        // The watcher ends when it sees the signal; one that cannot be told
+        // is left to the end of the process.
+        if (pthread_kill(impl_->signalThread, SIGTERM) == 0)
+            pthread_join(impl_->signalThread, 0);
+        else
+            pthread_detach(impl_->signalThread);
     }
     {
         std::lock_guard<std::mutex> lock(shared().mutex);

@@ -635,7 +635,9 @@ bool MonitorThread::start(const std::string& name, unsigned group, unsigned posi
     try {
         thread_ = std::thread([state, routine, priority]() {
             setCurrentPriority(priority);
-            applyThreadPriority(priority);
+            if (priority >= 0 && !applyThreadPriority(priority))
+                userLog("monitor " + state->name + " runs at the default priority: the system " +
+                        "refused its priority " + std::to_string(priority));
             currentContext().section = state->name;
             try {
                 routine();
@@ -742,7 +744,11 @@ std::shared_ptr<Channel> channelOf(int id) {
 
 struct timespec deadlineAfter(long ms) {
     struct timespec ts;
-    ::clock_gettime(CLOCK_REALTIME, &ts);
+    if (::clock_gettime(CLOCK_REALTIME, &ts) != 0) {
+        Time now = currentTime();
+        ts.tv_sec = static_cast<time_t>(now.seconds);
+        ts.tv_nsec = now.microseconds * 1000L;
+    }
     ts.tv_sec += ms / 1000;
     ts.tv_nsec += (ms % 1000) * 1000000L;
     if (ts.tv_nsec >= 1000000000L) {
@@ -787,14 +793,27 @@ int activateLocalChannel(int id, const std::string& name, bool create) {
     return 0;
 }
 
-int deactivateLocalChannel(int id, bool remove) {
+namespace {
+
+// Takes channel id out of the table; empty when it is not active.
+std::shared_ptr<Channel> takeChannel(int id) {
     std::shared_ptr<Channel> channel;
-    {
-        ChannelTable& t = channelTable();
-        std::lock_guard<std::mutex> lock(t.mutex);
-        if (id < 0 || id >= kMaxChannels || !t.channels[id])
-            return -1;
+    ChannelTable& t = channelTable();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (id >= 0 && id < kMaxChannels)
         channel.swap(t.channels[id]);
+    return channel;
+}
+
+}  // namespace
+
+int deactivateLocalChannel(int id, bool remove) {
+    std::shared_ptr<Channel> channel = takeChannel(id);
+    if (!channel) {
+        // The atom has no result: a mistake of the module's code is said here.
+        userLogLimited("channel:" + std::to_string(id), "local channel " + std::to_string(id) +
+                                                            " not deactivated: it is not active");
+        return -1;
     }
     channel->closed = true;
     if (remove && ::mq_unlink(channel->path.c_str()) != 0 && errno != ENOENT)
@@ -909,8 +928,11 @@ int receiveLocalMessage(int id, long maxLength, double timeout, std::string& dat
 }
 
 void deactivateAllLocalChannels() {
-    for (int i = 0; i < kMaxChannels; ++i)
-        deactivateLocalChannel(i, false);
+    for (int i = 0; i < kMaxChannels; ++i) {
+        std::shared_ptr<Channel> channel = takeChannel(i);
+        if (channel)
+            channel->closed = true;
+    }
 }
 
 }  // namespace ORVEN

@@ -75,11 +75,17 @@ void writeLine(LogState& s, const std::string& message) {
     }
     std::string name = moduleName();
     std::string line = stamp() + " [" + (name.empty() ? std::string("?") : name) + "] " + text;
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    if (s.file != 0) {
-        std::fprintf(s.file, "%s\n", line.c_str());
-        std::fflush(s.file);
+    // Standard error has nowhere else to go when it fails.
+    (void)std::fprintf(stderr, "%s\n", line.c_str());
+    (void)std::fflush(stderr);
+    if (s.file != 0 &&
+        (std::fprintf(s.file, "%s\n", line.c_str()) < 0 || std::fflush(s.file) != 0)) {
+        (void)std::fprintf(stderr,
+                           "%s [%s] the user log file cannot be written any more: only "
+                           "standard error has the log from now on\n",
+                           stamp().c_str(), name.c_str());
+        (void)std::fclose(s.file);
+        s.file = 0;
     }
     s.last = line;
 }
@@ -194,17 +200,16 @@ void flushUserLog() {
 bool setUserLogFile(const std::string& path) {
     LogState& s = logState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (path.empty()) {
-        if (s.file != 0)
-            std::fclose(s.file);
-        s.file = 0;
-        return true;
+    std::FILE* f = 0;
+    if (!path.empty()) {
+        f = std::fopen(path.c_str(), "a");
+        if (f == 0)
+            return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (f == 0)
-        return false;
-    if (s.file != 0)
-        std::fclose(s.file);
+    // What the previous file could not take any more is lost; the new one
+    // (or standard error alone) goes on.
+    if (s.file != 0 && std::fclose(s.file) != 0)
+        (void)std::fprintf(stderr, "the previous user log file was not written whole\n");
     s.file = f;
     return true;
 }
