@@ -13,6 +13,10 @@
 // of servo.idl.
 //
 //   build/bench/servant/bench_monitor [benchmark options]
+//
+// ORVEN_BENCH_DATA_DIR names another working-directory data tree (templates
+// and run-time support) to generate from, e.g. that of an older checkout, so
+// that two versions of the run-time support can be compared with one engine.
 #include <benchmark/benchmark.h>
 #include <omniORB4/CORBA.h>
 
@@ -64,7 +68,8 @@ struct ServiceDesign {
 bool generateModule(const std::string& out, std::string& failure) {
     const std::string externals = out + "-externals";
     std::filesystem::create_directories(externals);
-    std::filesystem::current_path(ORVEN_DATA_DIR);
+    const char* data = std::getenv("ORVEN_BENCH_DATA_DIR");
+    std::filesystem::current_path(data != nullptr && *data != '\0' ? data : ORVEN_DATA_DIR);
     char error[400] = "";
     if (InitializeOrvenInterface(externals.c_str(), nullptr, error, sizeof error) != 1) {
         failure = std::string("engine: ") + error;
