@@ -25,12 +25,14 @@ class Servant : public virtual POA_ORVEN::Bench::OXA_Bench {
         y = x + 1;
     }
     // The operations of the base interface, which the benchmark does not use.
-    ::CORBA::Boolean orven_subscribe(const char*, ::CORBA::Long,
-                                     ::ORVEN::BetaEventHandler_ptr) override {
+    ::CORBA::Boolean orven_subscribe(const char*, ::CORBA::Long, ::ORVEN::BetaEventHandler_ptr,
+                                     const ::ORVEN::SubscriptionToken&) override {
         return 0;
     }
-    void orven_unsubscribe(const char*, ::CORBA::Long) override {}
-    void orven_deliver(const char*, ::CORBA::Long, const ::ORVEN::EnteringInfo&) override {}
+    void orven_unsubscribe(const char*, ::CORBA::Long, const ::ORVEN::SubscriptionToken&) override {
+    }
+    void orven_deliver(const char*, ::CORBA::Long, const ::ORVEN::EnteringInfo&,
+                       const ::ORVEN::SubscriptionToken&) override {}
     char* orven_name() override { return ::CORBA::string_dup("Handwritten"); }
     ::ORVEN::ModuleInfo* orven_info() override { return new ::ORVEN::ModuleInfo; }
 };

@@ -144,7 +144,13 @@ TEST(AssistantScripts, CppAtomsAreInclusionsOfTheAtomLibrary) {
     std::map<std::string, Zone> cpp = readZones(dataPath("quenoratoms/CPP/quenoratoms.tpx"));
     std::map<std::string, Zone> lib =
         readZones(dataPath("codegeneration/WindowsACE51TAO11CPP/quenoratoms.tpx"));
-    EXPECT_EQ(lib.size(), 39u);
+    // The atoms of the assistant, and those of the module's lock, which are
+    // written by hand.
+    EXPECT_EQ(lib.size(), 39u + 3u);
+    for (const char* byHand : {"module-lock", "module-lock-take", "module-lock-release"}) {
+        EXPECT_EQ(lib.count(byHand), 1u) << byHand;
+        EXPECT_EQ(cpp.count(byHand), 0u) << byHand;
+    }
     for (const Atom& a : kAtoms) {
         SCOPED_TRACE(a.name);
         const Zone& z = cpp[a.name];

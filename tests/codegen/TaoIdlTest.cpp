@@ -122,7 +122,8 @@ TEST(TaoIdl, WritesClientAndSkeletonFilesWithReadableDeclarations) {
     EXPECT_EQ(s.find("orven_subscribe"), std::string::npos);
     std::string o = readFile(dir.file("orvenS.h"));
     EXPECT_NE(o.find("virtual void orven_deliver ( const char* origin, ::CORBA::Long eventcode, "
-                     "const ::ORVEN::EnteringInfo& info ) = 0;"),
+                     "const ::ORVEN::EnteringInfo& info, const ::ORVEN::SubscriptionToken& "
+                     "token ) = 0;"),
               std::string::npos)
         << o;
     // Other modules include the client header under this name.

@@ -284,6 +284,8 @@ TEST(Templates, AssistantAtomsExpandAndInterpret) {
         size_t end = lib.find_first_of(",)", at);
         std::string name = lib.substr(at + 10, end - at - 10);
         at = end;
+        if (name.compare(0, 11, "module-lock") == 0)
+            continue;  // written by hand, not offered by the assistant
         std::string out;
         ASSERT_TRUE(cpp.ApplyZone(name, out, 0, ' ')) << name;
         EXPECT_NE(out, "<Not implemented>") << name;
@@ -448,11 +450,28 @@ TEST(Templates, GeneratedModulesCompileAgainstTheOrbAndVoxl) {
               {"error_var", "err_var"}}},
             {"deactivate-local-channel", {{"channel", "0"}, {"remove", "true"}}},
             {"user-log", {{"message", "\"every atom\""}}},
+            {"<{", {}},
+            {"module-lock", {}},
+            {"}>", {}},
+            {"module-lock-take", {{"result_var", "result"}}},
+            {"module-lock-release", {{"result_var", "result"}}},
             {"return-server-routine", {}},
             {"", {}},
             {"terminateservice", {{"message", "\"bye\""}}},
         };
     for (const auto& [name, values] : atoms) {
+        if (name == "<{" || name == "}>") {
+            everyAtom += name == "<{" ? "{\n" : "}\n";
+            continue;
+        }
+        if (name.compare(0, 11, "module-lock") == 0) {
+            // Written by hand: the library's zone, as the user writes it.
+            std::string text = "#TPX-INCLUDE(" + name + ",";
+            for (const auto& [n, v] : values)
+                text += "'" + v + "',";
+            everyAtom += text + "'')#\n";
+            continue;
+        }
         if (name.empty()) {
             // Every variable the atoms set is read, as module code would.
             everyAtom +=
@@ -677,15 +696,41 @@ TEST(Templates, GeneratedModulesCompileAgainstTheOrbAndVoxl) {
                            "0.5, ORVEN::kRegularService);"),
               std::string::npos)
         << servant;
+    // The state of the module is value-initialised with the servant.
+    EXPECT_NE(servant.find(": ORVEN::ModuleServant(orven_name_text, \"Robot_Arm\"),\n"
+                           "\t  OXA_Robot_Arm_state()"),
+              std::string::npos)
+        << servant;
+    EXPECT_NE(
+        readFile(dir.file("OXA_Robot_Arm_i.h"))
+            .find("struct OXA_Robot_Arm_state\n{\n\tint moves = 0;\n\tstd::string lastOrigin;"),
+        std::string::npos)
+        << readFile(dir.file("OXA_Robot_Arm_i.h"));
+
+    // What the generator writes and the run-time support build without a
+    // warning under g++ -Wall -Wextra -Wconversion and clang++ -Wall
+    // -Wextra. The IDL compiler's output is taken as it is: the servant and
+    // the main program are compiled from a directory of their own, so that
+    // the headers of the IDL compiler are found as system headers.
+    ASSERT_EQ(run(dir.path(),
+                  "mkdir own && mv OXA_Robot_Arm_i.h OXA_Robot_Arm_i.cpp "
+                  "OXA_Robot_Arm_main.cpp own/",
+                  out),
+              0)
+        << out;
     std::string voxl = resources() + "voxl/voxl";
-    for (const char* src : {"OXA_Robot_Arm_i.cpp", "OXA_Robot_Arm_main.cpp"}) {
-        EXPECT_EQ(
-            run(dir.path(),
-                "g++ -std=gnu++17 -fsyntax-only -Wall -Werror -I. -I'" + voxl + "' " + src, out),
-            0)
-            << src << "\n"
-            << out << "\n"
-            << readFile(dir.file(src));
+    const std::string flags = " -std=gnu++17 -fsyntax-only -Wall -Wextra -Werror -isystem .. -I'" +
+                              voxl + "' -isystem /usr/include/omniORB4 ";
+    std::vector<std::string> sources = {"OXA_Robot_Arm_i.cpp", "OXA_Robot_Arm_main.cpp"};
+    for (const char* v :
+         {"orven_comms.cpp", "orven_events.cpp", "orven_exec.cpp", "orven_ft.cpp", "orven_rt.cpp"})
+        sources.push_back("'" + voxl + "/" + v + "'");
+    for (const std::string compiler : {"g++ -Wconversion", "clang++"}) {
+        for (const std::string& src : sources) {
+            EXPECT_EQ(run(dir.path() + "/own", compiler + flags + src, out), 0)
+                << compiler << " " << src << "\n"
+                << out;
+        }
     }
 }
 

@@ -1,21 +1,20 @@
 // The example application "work cell" (examples/camera.oxa, robot_arm.oxa,
 // cell_supervisor.oxa, work_cell.oxapp) end to end: verified, generated
-// and built as examples/README.md says (orven generate, orven priorities,
-// the CMake build of the output directory), started
-// against a naming service of the test's own on a free loopback port, and
-// driven from outside by dynamic requests of the run-time support:
-//  - a request from one module to another, checked by its result;
-//  - beta events of Camera handled in Robot Arm, of Robot Arm in Cell
-//    Supervisor, checked by their handlers' effects, with the producer's
-//    name as origin;
-//  - a notification of Robot Arm running its handler;
-//  - the PERMANENT monitors running;
-//  - the designed time restriction of Camera's calibrate overrun, in the log;
-//  - Camera killed and started again: Robot Arm's requests and events come
-//    back within a bound, with one log line for the fault and one for the
-//    recovery;
-//  - SIGTERM: every program ends with 0 and its name is unbound.
-// Every program is stopped when the test ends, also when it fails.
+// and built once per run as examples/README.md says (orven generate, orven
+// priorities, the CMake build of the output directory), started against a
+// naming service of the test's own on a free loopback port, and driven from
+// outside by dynamic requests of the run-time support and by a client
+// written directly against omniORB and the generated stubs (cell_client,
+// built beside the programs).
+//
+// The variant of the build comes from ORVEN_E2E_VARIANT:
+//   (unset)  g++ -Wall -Wextra -Wconversion
+//   thread   clang++ -fsanitize=thread -Wall -Wextra
+//   address  g++ -fsanitize=address,undefined -Wall -Wextra -Wconversion
+// (ORVEN_E2E_CXXFLAGS adds flags of its own). Under a sanitizer every
+// program stops at its first report, and a report in any program's output
+// fails the test: the runs must be clean. Every program is stopped when a
+// test ends, also when it fails.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <omniORB4/Naming.hh>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,109 +62,270 @@ size_t occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
+// How the programs are built, and what a sanitizer says when it finds
+// something.
+struct Variant {
+    std::string name;
+    std::string compiler;  // "" for CMake's choice
+    std::string flags;
+};
+
+Variant variant() {
+    const char* v = std::getenv("ORVEN_E2E_VARIANT");
+    const std::string which = v != nullptr ? v : "";
+    Variant r;
+    if (which == "thread") {
+        r = {"ThreadSanitizer", "clang++", "-O1 -g -fsanitize=thread -Wall -Wextra"};
+    } else if (which == "address") {
+        r = {"AddressSanitizer and UndefinedBehaviorSanitizer", "g++",
+             "-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined "
+             "-fno-sanitize-recover=undefined -Wall -Wextra -Wconversion"};
+    } else {
+        r = {"plain", "", "-Wall -Wextra -Wconversion"};
+    }
+    if (const char* extra = std::getenv("ORVEN_E2E_CXXFLAGS"))
+        r.flags += std::string(" ") + extra;
+    return r;
+}
+
+// A program's output shows a sanitizer's report.
+bool sanitizerReport(const std::string& log) {
+    return log.find("Sanitizer") != std::string::npos ||
+           log.find("runtime error:") != std::string::npos;
+}
+
+// Warnings of the build outside the IDL compiler's output (taken as it is)
+// and the system's headers: "file:line:col: warning: text" lines.
+std::vector<std::string> ownWarnings(const std::string& buildLog) {
+    static const std::regex warning(R"(^(\S+?):\d+:\d+: warning: .*)");
+    static const std::regex idl(R"((^|/)(OXA_\w+[CS]|orven[CS])\.(h|cpp)$)");
+    std::vector<std::string> own;
+    std::istringstream lines(buildLog);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, warning))
+            continue;
+        const std::string file = m[1];
+        if (std::regex_search(file, idl) || file.compare(0, 5, "/usr/") == 0)
+            continue;
+        own.push_back(line);
+    }
+    return own;
+}
+
 // One program of the application.
 struct Module {
     std::string name;        // "Robot Arm"
     std::string identifier;  // "Robot_Arm"
-    std::string file;        // "robot_arm.oxa"
     std::string priorities;  // its priority string in the application
     std::unique_ptr<ChildProcess> process;
     int runs = 0;
 };
 
+// What a run of the test program builds once and every test uses: the
+// generated and built work cell, the client program, a naming service and
+// the test's own side of the ORB.
+struct Cell {
+    Variant variant;
+    std::string directory;
+    std::string out;  // the generated directory
+    std::string failure;
+    std::string buildLog;
+    std::string client;  // cell_client
+    std::map<std::string, std::string> priorities;
+    std::unique_ptr<NamingService> naming;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    ORVEN::Runtime* runtime = nullptr;
+};
+
+Cell* cell = nullptr;
+
+// Generates, builds and starts what the tests share; the reason in
+// cell->failure when something fails.
+void prepareCell() {
+    Cell& c = *cell;
+    c.variant = variant();
+    char dir[] = "/tmp/orven-workcell-XXXXXX";
+    if (::mkdtemp(dir) == nullptr) {
+        c.failure = "no temporary directory";
+        return;
+    }
+    c.directory = dir;
+    c.out = c.directory + "/cell";
+    // Sanitizers stop a program at their first report, with an exit code of
+    // their own.
+    ::setenv("TSAN_OPTIONS", "halt_on_error=1 exitcode=66 second_deadlock_stack=1", 1);
+    ::setenv("ASAN_OPTIONS", "halt_on_error=1 detect_leaks=1 exitcode=23", 1);
+    ::setenv("UBSAN_OPTIONS", "halt_on_error=1 print_stacktrace=1", 1);
+
+    const double begin = ORVEN::steadySeconds();
+    const std::string examples = std::string(ORVEN_SOURCE_DIR) + "/examples";
+    const std::string orven = "'" + std::string(ORVEN_CLI) + "'";
+    std::string files;
+    for (const char* f : {"camera.oxa", "robot_arm.oxa", "cell_supervisor.oxa"})
+        files += " '" + examples + "/" + f + "'";
+    const std::string path = "PATH='" + std::string(ORVEN_TOOLS_DIR) + "':\"$PATH\" ";
+    const std::string log = c.directory + "/generate.log";
+    if (runIn(c.directory, path + orven + " generate" + files + " -o '" + c.out + "'", log) != 0) {
+        c.failure = "generation failed:\n" + readFile(log);
+        return;
+    }
+    const std::string compiler = c.variant.compiler.empty()
+                                     ? std::string()
+                                     : " '-DCMAKE_CXX_COMPILER=" + c.variant.compiler + "'";
+    const std::string makeLog = c.directory + "/make.log";
+    if (runIn(c.out,
+              "cmake -S . -B build" + compiler + " '-DCMAKE_CXX_FLAGS=" + c.variant.flags +
+                  "' && cmake --build build -j2",
+              makeLog) != 0) {
+        c.failure = "the work cell does not build:\n" + readFile(makeLog);
+        return;
+    }
+    c.buildLog = readFile(makeLog);
+    const std::string clientLog = c.directory + "/client.log";
+    if (runIn(c.directory,
+              "cmake -S '" + std::string(ORVEN_SOURCE_DIR) +
+                  "/tests/e2e/client' -B client -DCMAKE_BUILD_TYPE=Debug '-DCELL=" + c.out +
+                  "' && cmake --build client -j2",
+              clientLog) != 0) {
+        c.failure = "the cell's client does not build:\n" + readFile(clientLog);
+        return;
+    }
+    c.client = c.directory + "/client/cell_client";
+    const std::string prioLog = c.directory + "/priorities.log";
+    if (runIn(examples, orven + " priorities work_cell.oxapp", prioLog) != 0) {
+        c.failure = "no priorities:\n" + readFile(prioLog);
+        return;
+    }
+    std::istringstream lines(readFile(prioLog));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            c.priorities[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    std::printf("work cell generated and built (%s) in %.1f s\n", c.variant.name.c_str(),
+                ORVEN::steadySeconds() - begin);
+
+    c.naming.reset(new NamingService(c.directory));
+    if (!c.naming->started()) {
+        c.failure = "omniNames does not start";
+        return;
+    }
+    c.args = {"work-cell-test", "-ORVENwait", "2", "-ORBInitRef", c.naming->initRef()};
+    for (std::string& a : c.args)
+        c.argv.push_back(a.data());
+    c.argv.push_back(nullptr);
+    int argc = static_cast<int>(c.args.size());
+    c.runtime = new ORVEN::Runtime(argc, c.argv.data(), "Work Cell Test", "Work_Cell_Test", 0, 0);
+    if (!c.runtime->started())
+        c.failure = "the test's own run time does not start";
+}
+
 class WorkCell : public ::testing::Test {
   protected:
+    static void SetUpTestSuite() {
+        if (!orven::test::onPath("omniNames"))
+            return;
+        cell = new Cell;
+        prepareCell();
+    }
+
+    static void TearDownTestSuite() {
+        if (cell == nullptr)
+            return;
+        if (cell->runtime != nullptr) {
+            cell->runtime->finish();
+            delete cell->runtime;
+        }
+        cell->naming.reset();
+        const bool passed = ::testing::UnitTest::GetInstance()->failed_test_count() == 0;
+        if (!cell->directory.empty() && passed)
+            std::system(("rm -rf '" + cell->directory + "'").c_str());
+        else if (!cell->directory.empty())
+            std::printf("the work cell's files are kept in %s\n", cell->directory.c_str());
+        delete cell;
+        cell = nullptr;
+    }
+
     void SetUp() override {
-        if (!orven::test::onPath("omniNames") || !orven::test::onPath("make"))
-            GTEST_SKIP() << "omniNames or make is not installed";
-        char dir[] = "/tmp/orven-workcell-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
-        directory_ = dir;
-        out_ = directory_ + "/cell";
-        modules_["Camera"] = {"Camera", "Camera", "camera.oxa", "", nullptr, 0};
-        modules_["Robot Arm"] = {"Robot Arm", "Robot_Arm", "robot_arm.oxa", "", nullptr, 0};
-        modules_["Cell Supervisor"] = {
-            "Cell Supervisor", "Cell_Supervisor", "cell_supervisor.oxa", "", nullptr, 0};
+        if (cell == nullptr)
+            GTEST_SKIP() << "omniNames is not installed";
+        ASSERT_TRUE(cell->failure.empty()) << cell->failure;
+        out_ = cell->out;
+        modules_["Camera"] = {"Camera", "Camera", cell->priorities["Camera"], nullptr, 0};
+        modules_["Robot Arm"] = {"Robot Arm", "Robot_Arm", cell->priorities["Robot Arm"], nullptr,
+                                 0};
+        modules_["Cell Supervisor"] = {"Cell Supervisor", "Cell_Supervisor",
+                                       cell->priorities["Cell Supervisor"], nullptr, 0};
+        for (auto& [name, m] : modules_)
+            ASSERT_FALSE(m.priorities.empty()) << name << " has no priority string";
+        tag_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
 
     void TearDown() override {
         for (auto& [name, m] : modules_)
             m.process.reset();  // stopped, killed if need be
-        if (client_ != nullptr) {
-            client_->finish();
-            delete client_;
+        // No program ever showed a sanitizer's report (a program stops at
+        // its first one: what failed in the test may come from it).
+        for (auto& [name, m] : modules_) {
+            for (int run = 1; run <= m.runs; ++run) {
+                const std::string log = readFile(logOf(m, run));
+                EXPECT_FALSE(sanitizerReport(log)) << cell->variant.name << ", " << name << ":\n"
+                                                   << log;
+            }
         }
-        naming_.reset();
-        if (!directory_.empty() && !HasFailure())
-            std::system(("rm -rf '" + directory_ + "'").c_str());
-        else if (!directory_.empty())
-            std::printf("the work cell's files are kept in %s\n", directory_.c_str());
-    }
-
-    // Verifies, generates and builds the application; reads its priorities.
-    void build() {
-        const std::string examples = std::string(ORVEN_SOURCE_DIR) + "/examples";
-        const std::string orven = "'" + std::string(ORVEN_CLI) + "'";
-        std::string files;
-        for (const char* f : {"camera.oxa", "robot_arm.oxa", "cell_supervisor.oxa"})
-            files += " '" + examples + "/" + f + "'";
-        const std::string path = "PATH='" + std::string(ORVEN_TOOLS_DIR) + "':\"$PATH\" ";
-        const std::string log = directory_ + "/generate.log";
-        ASSERT_EQ(runIn(directory_, path + orven + " generate" + files + " -o '" + out_ + "'", log),
-                  0)
-            << readFile(log);
-        // ORVEN_E2E_CXXFLAGS builds the programs with other flags, for example
-        // "-O1 -g -fsanitize=thread" to run the application under a sanitizer.
-        const char* flags = std::getenv("ORVEN_E2E_CXXFLAGS");
-        const std::string configure =
-            "cmake -S . -B build" +
-            (flags != nullptr ? " '-DCMAKE_CXX_FLAGS=" + std::string(flags) + "'" : std::string());
-        const std::string makeLog = directory_ + "/make.log";
-        ASSERT_EQ(runIn(out_, configure + " && cmake --build build -j2", makeLog), 0)
-            << readFile(makeLog);
-        const std::string prioLog = directory_ + "/priorities.log";
-        ASSERT_EQ(runIn(examples, orven + " priorities work_cell.oxapp", prioLog), 0)
-            << readFile(prioLog);
-        std::istringstream lines(readFile(prioLog));
-        for (std::string line; std::getline(lines, line);) {
-            const size_t tab = line.find('\t');
-            if (tab != std::string::npos && modules_.count(line.substr(0, tab)) != 0)
-                modules_[line.substr(0, tab)].priorities = line.substr(tab + 1);
-        }
-        for (auto& [name, m] : modules_)
-            ASSERT_FALSE(m.priorities.empty()) << name << "\n" << readFile(prioLog);
     }
 
     std::string logOf(const Module& m, int run) const {
-        return out_ + "/" + m.identifier + "." + std::to_string(run) + ".log";
+        return out_ + "/" + tag_ + "." + m.identifier + "." + std::to_string(run) + ".log";
     }
     std::string output(const std::string& name) {
         return readFile(logOf(modules_[name], modules_[name].runs));
     }
 
-    void start(const std::string& name) {
+    void start(const std::string& name, const std::vector<std::string>& extra = {}) {
         Module& m = modules_[name];
         ++m.runs;
-        m.process.reset(new ChildProcess({"./build/OXA_" + m.identifier + "_project", m.priorities,
-                                          "-ORBInitRef", naming_->initRef(), "-ORVENwait", "1"},
-                                         out_, logOf(m, m.runs)));
+        std::vector<std::string> args{"./build/OXA_" + m.identifier + "_project",
+                                      m.priorities,
+                                      "-ORBInitRef",
+                                      cell->naming->initRef(),
+                                      "-ORVENwait",
+                                      "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        m.process.reset(new ChildProcess(args, out_, logOf(m, m.runs)));
         ASSERT_TRUE(m.process->started());
         ASSERT_TRUE(
             eventually([&] { return output(name).find("started: bound as") != std::string::npos; },
-                       std::chrono::seconds(20)))
+                       std::chrono::seconds(30)))
             << name << ":\n"
             << output(name);
     }
 
-    // The test's own side of the ORB: a client of the modules.
-    void startClient() {
-        args_ = {"work-cell-test", "-ORVENwait", "2", "-ORBInitRef", naming_->initRef()};
-        for (std::string& a : args_)
-            argv_.push_back(a.data());
-        argv_.push_back(nullptr);
-        int argc = static_cast<int>(args_.size());
-        client_ = new ORVEN::Runtime(argc, argv_.data(), "Work Cell Test", "Work_Cell_Test", 0, 0);
-        ASSERT_TRUE(client_->started());
+    // SIGTERM: every program that runs ends with 0 and its name is
+    // unbound.
+    void stopEveryModule() {
+        for (const char* name : {"Cell Supervisor", "Robot Arm", "Camera"}) {
+            Module& m = modules_[name];
+            if (!m.process)
+                continue;
+            EXPECT_EQ(m.process->stop(std::chrono::seconds(30)), 0) << name << ":\n"
+                                                                    << output(name);
+            EXPECT_NE(output(name).find("signal 15 received: shutting down"), std::string::npos);
+        }
+        EXPECT_TRUE(bound().empty());
+    }
+
+    // The cell's own client: one action, its output lines.
+    std::string client(const std::string& action, const std::vector<std::string>& extra = {}) {
+        std::string command =
+            "'" + cell->client + "' " + action + " -ORBInitRef '" + cell->naming->initRef() + "'";
+        for (const std::string& e : extra)
+            command += " '" + e + "'";
+        const std::string log = cell->directory + "/" + tag_ + ".client.log";
+        EXPECT_EQ(runIn(cell->directory, command, log), 0) << readFile(log);
+        return readFile(log);
     }
 
     // Robot Arm's inspect: its request of Camera's grabFrame.
@@ -179,6 +340,7 @@ class WorkCell : public ::testing::Test {
         std::string origin;
         unsigned long stops = 0;
         unsigned long rounds = 0;
+        unsigned long inspected = 0;
     };
     int armStatus(ArmStatus& s) {
         ORVEN::DynamicArguments a;
@@ -186,12 +348,22 @@ class WorkCell : public ::testing::Test {
         a.out(s.origin);
         a.out(s.stops);
         a.out(s.rounds);
+        a.out(s.inspected);
         return ORVEN::dynamicRequest("Robot Arm", "status", a, -1, -1, 5.0);
+    }
+    int frameInfo(unsigned long& frames) {
+        unsigned long calibrations = 0;
+        long faults = 0;
+        ORVEN::DynamicArguments info;
+        info.out(frames);
+        info.out(calibrations);
+        info.out(faults);
+        return ORVEN::dynamicRequest("Camera", "frameInfo", info, -1, -1, 5.0);
     }
 
     CosNaming::NamingContext_var naming() {
-        CORBA::Object_var obj = client_->orb()->string_to_object(
-            ("corbaloc::" + naming_->endpoint() + "/NameService").c_str());
+        CORBA::Object_var obj = cell->runtime->orb()->string_to_object(
+            ("corbaloc::" + cell->naming->endpoint() + "/NameService").c_str());
         return CosNaming::NamingContext::_narrow(obj);
     }
     // The identifiers bound with kind OXA.
@@ -207,26 +379,23 @@ class WorkCell : public ::testing::Test {
         return ids;
     }
 
-    std::string directory_;
     std::string out_;
+    std::string tag_;
     std::map<std::string, Module> modules_;
-    std::unique_ptr<NamingService> naming_;
-    std::vector<std::string> args_;
-    std::vector<char*> argv_;
-    ORVEN::Runtime* client_ = nullptr;
 };
 
+// What the generator writes, the run-time support and the examples' code
+// build without a warning (the flags of the variant).
+TEST_F(WorkCell, GeneratedCodeBuildsWithoutWarnings) {
+    const std::vector<std::string> own = ownWarnings(cell->buildLog);
+    std::string all;
+    for (const std::string& w : own)
+        all += w + "\n";
+    EXPECT_TRUE(own.empty()) << cell->variant.flags << ":\n" << all;
+}
+
 TEST_F(WorkCell, RunsRecoversAndEndsCleanly) {
-    double begin = ORVEN::steadySeconds();
-    build();
-    if (HasFatalFailure())
-        return;
-    std::printf("work cell generated and built in %.1f s\n", ORVEN::steadySeconds() - begin);
-
-    naming_.reset(new NamingService(directory_));
-    ASSERT_TRUE(naming_->started());
-    startClient();
-
+    const double begin = ORVEN::steadySeconds();
     // Robot Arm first: Camera is resolved when the arm first needs it.
     start("Robot Arm");
     unsigned long frame = 0;
@@ -282,34 +451,6 @@ TEST_F(WorkCell, RunsRecoversAndEndsCleanly) {
     EXPECT_EQ(armOrigin, "Robot Arm");
     EXPECT_EQ(calibrated, 1u);
 
-    // A few clients at once, while the events flow and the monitors run.
-    {
-        std::vector<std::thread> clients;
-        std::atomic<int> failures(0);
-        for (int t = 0; t < 4; ++t) {
-            clients.emplace_back([&, t] {
-                for (int k = 0; k < 25; ++k) {
-                    unsigned long f = 0;
-                    long st = 0;
-                    ArmStatus a;
-                    if ((t % 2 == 0 ? inspect(f, st) : armStatus(a)) != 0)
-                        ++failures;
-                    unsigned long frames = 0, calibrations = 0;
-                    long faults = 0;
-                    ORVEN::DynamicArguments info;
-                    info.out(frames);
-                    info.out(calibrations);
-                    info.out(faults);
-                    if (ORVEN::dynamicRequest("Camera", "frameInfo", info, -1, -1, 5.0) != 0)
-                        ++failures;
-                }
-            });
-        }
-        for (std::thread& c : clients)
-            c.join();
-        EXPECT_EQ(failures, 0);
-    }
-
     // Calibrating overruns its designed time restriction.
     EXPECT_NE(output("Camera").find("time restriction exceeded: service calibrate took 0.2"),
               std::string::npos)
@@ -363,24 +504,208 @@ TEST_F(WorkCell, RunsRecoversAndEndsCleanly) {
 
     // SIGTERM: every program ends with 0 and unbinds its name.
     EXPECT_EQ(bound().size(), 3u);
-    for (const char* name : {"Cell Supervisor", "Robot Arm", "Camera"}) {
-        EXPECT_EQ(modules_[name].process->stop(std::chrono::seconds(20)), 0) << name << ":\n"
-                                                                             << output(name);
-        EXPECT_NE(output(name).find("signal 15 received: shutting down"), std::string::npos);
-    }
-    EXPECT_TRUE(bound().empty());
-    // No sanitizer found anything in any program (when they were built with
-    // one, see ORVEN_E2E_CXXFLAGS).
-    for (auto& [name, m] : modules_) {
-        for (int run = 1; run <= m.runs; ++run) {
-            const std::string log = readFile(logOf(m, run));
-            EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << name << ":\n" << log;
-        }
-    }
+    stopEveryModule();
     std::printf("--- Robot Arm's log\n%s", output("Robot Arm").c_str());
     std::printf("--- Camera's log (second run)\n%s", output("Camera").c_str());
     std::printf("--- Cell Supervisor's log\n%s", output("Cell Supervisor").c_str());
     std::printf("work cell test done in %.1f s\n", ORVEN::steadySeconds() - begin);
+}
+
+// Several clients at once for a few seconds while the beta events flow
+// (Camera's frames to Robot Arm, Robot Arm's targets to the supervisor),
+// the monitors run and the supervisor moves the arm: every request is
+// answered, nothing is lost, and (under a sanitizer) nothing is reported.
+TEST_F(WorkCell, ServesSeveralClientsAtOnceWhileEventsFlow) {
+    start("Camera");
+    start("Robot Arm");
+    start("Cell Supervisor");
+    ArmStatus arm;
+    ASSERT_TRUE(
+        eventually([&] { return armStatus(arm) == 0 && arm.frames > 0; }, std::chrono::seconds(20)))
+        << output("Robot Arm");
+    const ArmStatus before = arm;
+    std::vector<std::thread> clients;
+    std::atomic<int> failures(0);
+    std::atomic<unsigned long> inspections(0);
+    std::atomic<unsigned long> requests(0);
+    const double until = ORVEN::steadySeconds() + 6.0;
+    for (int t = 0; t < 6; ++t) {
+        clients.emplace_back([&, t] {
+            while (ORVEN::steadySeconds() < until) {
+                unsigned long f = 0;
+                long st = 0;
+                ArmStatus a;
+                int r = 0;
+                switch (t % 3) {
+                    case 0:
+                        r = inspect(f, st);
+                        if (r == 0)
+                            ++inspections;
+                        break;
+                    case 1:
+                        r = armStatus(a);
+                        break;
+                    default:
+                        r = frameInfo(f);
+                        break;
+                }
+                ++requests;
+                if (r != 0)
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& c : clients)
+        c.join();
+    std::printf("%lu requests of 6 clients in 6 s (%s)\n", requests.load(),
+                cell->variant.name.c_str());
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(armStatus(arm), 0);
+    // The reentrant inspect counts under the module's lock: none is lost.
+    EXPECT_EQ(arm.inspected, before.inspected + inspections);
+    EXPECT_GT(arm.frames, before.frames) << "the beta events kept coming";
+    EXPECT_GT(arm.rounds, before.rounds) << "the servo loop kept running";
+    stopEveryModule();
+}
+
+// A client that misbehaves: forged deliveries and caller names, a 10 MB
+// string, a million waypoints, NaN and infinite numbers, calls before the
+// startup logic has ended. Each is refused or handled, and the modules keep
+// serving.
+TEST_F(WorkCell, HostileClientsAreRefusedOrHandled) {
+    // Calls before the startup logic ends (Camera's sensor warms up): even
+    // with Camera's own name as the caller, the answer comes from the state
+    // the startup logic set.
+    std::unique_ptr<ChildProcess> early(
+        new ChildProcess({cell->client, "early-exposure", "-ORBInitRef", cell->naming->initRef()},
+                         cell->directory, cell->directory + "/early.log"));
+    start("Camera");
+    ASSERT_TRUE(eventually([&] { return !early->running(); }, std::chrono::seconds(30)));
+    const std::string earlyAnswer = readFile(cell->directory + "/early.log");
+    EXPECT_NE(earlyAnswer.find("early-exposure: exposure 0.004"), std::string::npos)
+        << earlyAnswer << "\n"
+        << output("Camera");
+    start("Robot Arm");
+    ArmStatus arm;
+    ASSERT_TRUE(
+        eventually([&] { return armStatus(arm) == 0 && arm.frames > 0; }, std::chrono::seconds(20)))
+        << output("Robot Arm");
+
+    struct Case {
+        const char* action;
+        std::vector<const char*> expected;  // lines of the client's output
+    };
+    const Case cases[] = {
+        {"forge-events", {"forge-events: sent 102 deliveries and 2 unsubscriptions"}},
+        {"call-handlers",
+         {"onOverload: exception NO_PERMISSION", "servoLoop: exception NO_PERMISSION"}},
+        // Larger than the 2 MiB a request may have: the ORB refuses it.
+        {"big-caller", {"big-caller: exception COMM_FAILURE"}},
+        {"huge-path", {"huge-path: exception COMM_FAILURE"}},
+        // Within the ORB's bound, refused by the service's own bound.
+        {"long-path", {"long-path: taken 0"}},
+        {"short-path", {"short-path: taken 10"}},
+        {"bad-numbers",
+         {"moveTo nan at 1: refused", "moveTo inf at 1: refused", "moveTo 0.5 at nan: refused",
+          "moveTo 0.5 at inf: refused", "moveTo 0.5 at -inf: refused", "grabFrame nan: frame none",
+          "grabFrame inf: frame taken", "grabFrame -inf: frame none",
+          "currentPosition expected nan to nan: answered",
+          "currentPosition expected 0 to inf: answered",
+          "currentPosition expected -inf to inf: answered",
+          "currentPosition expected inf to nan: answered",
+          "currentPosition expected 3e+38 to 3e+38: answered"}},
+    };
+    ArmStatus before;
+    ASSERT_EQ(armStatus(before), 0);
+    for (const Case& c : cases) {
+        const std::string answer = client(c.action);
+        for (const char* line : c.expected)
+            EXPECT_NE(answer.find(line), std::string::npos) << c.action << ":\n" << answer;
+        // Still serving after each.
+        unsigned long frames = 0;
+        EXPECT_EQ(frameInfo(frames), 0) << "after " << c.action << "\n" << output("Camera");
+        EXPECT_EQ(armStatus(arm), 0) << "after " << c.action << "\n" << output("Robot Arm");
+    }
+    // The forged overload notification did not stop the arm, the forged
+    // unsubscriptions did not end its subscription, and no NaN reached a
+    // joint.
+    EXPECT_EQ(arm.stops, before.stops);
+    const unsigned long framesNow = arm.frames;
+    EXPECT_TRUE(eventually([&] { return armStatus(arm) == 0 && arm.frames > framesNow + 2; },
+                           std::chrono::seconds(10)))
+        << output("Robot Arm");
+    const std::string position = client("position");
+    EXPECT_EQ(position.find("nan"), std::string::npos) << position;
+    EXPECT_EQ(position.find("inf"), std::string::npos) << position;
+    // Refused deliveries are written once, then counted.
+    const std::string armLog = output("Robot Arm");
+    EXPECT_NE(armLog.find("beta event 101 said to come from \"Camera\" refused: it does not carry "
+                          "the token of a subscription of this module"),
+              std::string::npos)
+        << armLog;
+    EXPECT_NE(armLog.find("beta event 201 said to come from \"Robot Arm\" refused"),
+              std::string::npos)
+        << armLog;
+    EXPECT_LT(occurrences(armLog, "refused: it does not carry the token"), 10u) << armLog;
+    EXPECT_TRUE(eventually(
+        [&] {
+            return output("Robot Arm").find("more like this in the last second") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(5)))
+        << output("Robot Arm");
+    stopEveryModule();
+    std::printf("--- Robot Arm's log\n%s", output("Robot Arm").c_str());
+}
+
+// The SSL transport with mutual certificates: a client whose certificate a
+// trusted authority signed is served, one signed by another authority and
+// one without a certificate are refused; the modules talk to each other
+// over SSL.
+TEST_F(WorkCell, SslServesTrustedClientsOnly) {
+    if (!orven::test::onPath("openssl"))
+        GTEST_SKIP() << "openssl is not installed";
+    const std::string keys = cell->directory + "/keys";
+    const std::string make =
+        "mkdir -p keys && cd keys && "
+        "ca() { openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+        "-keyout $1.key -out $1.pem -days 2 -subj /CN=$1; } && "
+        "sign() { openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+        "-keyout $1.key -out $1.csr -subj /CN=$1 && openssl x509 -req -in $1.csr -CA $2.pem "
+        "-CAkey $2.key -CAcreateserial -out $1.crt -days 2 && cat $1.crt $1.key > $1.pem; } && "
+        "ca cell-ca && ca other-ca && sign camera cell-ca && sign arm cell-ca && "
+        "sign operator cell-ca && sign stranger other-ca";
+    const std::string log = cell->directory + "/keys.log";
+    ASSERT_EQ(runIn(cell->directory, make, log), 0) << readFile(log);
+    const std::string ca = keys + "/cell-ca.pem";
+    start("Camera", {"-ORVENsslCA", ca, "-ORVENsslKey", keys + "/camera.pem"});
+    start("Robot Arm", {"-ORVENsslCA", ca, "-ORVENsslKey", keys + "/arm.pem"});
+    EXPECT_NE(output("Camera").find("requests are served at SSL "), std::string::npos)
+        << output("Camera");
+    const std::vector<std::string> trusted = {"--ssl-ca", ca, "--ssl-key", keys + "/operator.pem"};
+    const std::vector<std::string> stranger = {"--ssl-ca", ca, "--ssl-key", keys + "/stranger.pem"};
+    std::string answer = client("frame-info", trusted);
+    EXPECT_NE(answer.find("frame-info: frames "), std::string::npos) << answer;
+    answer = client("frame-info", stranger);
+    EXPECT_NE(answer.find("frame-info: exception"), std::string::npos) << answer;
+    answer = client("frame-info");
+    EXPECT_NE(answer.find("frame-info: exception TRANSIENT"), std::string::npos) << answer;
+    // Module to module over SSL: the arm's request of the camera, and the
+    // camera's beta events (the arm's subscription).
+    EXPECT_TRUE(eventually(
+        [&] {
+            return client("inspect", trusted).find("inspect: frame taken status 0") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << client("inspect", trusted) << "\n"
+        << output("Robot Arm");
+    EXPECT_NE(output("Robot Arm").find("subscribed to the beta events of Camera"),
+              std::string::npos)
+        << output("Robot Arm");
+    answer = client("frame-info", trusted);
+    EXPECT_NE(answer.find("frame-info: frames "), std::string::npos) << answer;
+    stopEveryModule();
 }
 
 }  // namespace

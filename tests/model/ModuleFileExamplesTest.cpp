@@ -60,8 +60,8 @@ TEST(ModuleFileExamples, LoadAndSaveAgain) {
     char error[256];
     ASSERT_EQ(LoadOXAModule("robot_arm.oxa", sizeof error, error), 1) << error;
     ASSERT_EQ(LoadOtherModuleAsDependencies("camera.oxa"), 1);
-    // calibrate, frameInfo, grabFrame, reportFault, setExposure
-    EXPECT_EQ(NumberOfDependenciesOtherModule(), 5);
+    // calibrate, exposureTime, frameInfo, grabFrame, reportFault, setExposure
+    EXPECT_EQ(NumberOfDependenciesOtherModule(), 6);
     EXPECT_EQ(ExistsModuleDependency("Camera", "grabFrame"), 1);
     FinalizeOrvenInterface();
 }

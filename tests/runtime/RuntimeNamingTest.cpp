@@ -11,6 +11,7 @@
 
 #include "Processes.h"
 #include "RuntimeProbe.h"
+#include "orven_events.h"
 #include "orven_voxl.h"
 
 namespace {
@@ -202,7 +203,7 @@ TEST(RuntimeLateNaming, AModuleStartedBeforeItsNamingServiceBindsLater) {
 // (OBJECT_NOT_EXIST) the same request resolves it again and succeeds.
 TEST_F(RuntimeNaming, DependenciesAreResolvedWhenNeededAndAgainAfterAFailure) {
     ASSERT_TRUE(runtime_->activate(new ProbeServant));
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     ORVEN::Dependency<ORVEN::Probe::OXA_Probe> late("Late_Module");
     runtime_->registerDependency("Late Module", late);
 
@@ -260,7 +261,7 @@ TEST_F(RuntimeNaming, SubscriptionsAreMadeRenewedAndDelivered) {
                                   origins.push_back(origin);
                                   cv.notify_all();
                               });
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     // Subscribed within about a second: the event reaches the handler.
     ASSERT_TRUE(eventually([] { return ORVEN::sendBetaEvent(101) >= 1; }, std::chrono::seconds(5)));
     {
@@ -268,16 +269,43 @@ TEST_F(RuntimeNaming, SubscriptionsAreMadeRenewedAndDelivered) {
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return !origins.empty(); }));
         EXPECT_EQ(origins.front(), "Self Test");
     }
+    // Deliveries that do not carry the subscription's token are refused,
+    // whatever origin they claim: from outside, or the module's own name.
+    ORVEN::BetaEventHandler_var handler = ORVEN::BetaEventHandler::_narrow(self);
+    size_t delivered = 0;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        delivered = origins.size();
+    }
+    ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+    for (const char* claimed : {"Self Test", "Camera", ""}) {
+        handler->orven_deliver(claimed, 101, info, ORVEN::events::makeToken());
+        handler->orven_deliver(claimed, 101, info, ORVEN::SubscriptionToken{0, 0});
+    }
+    EXPECT_TRUE(eventually(
+        [] {
+            return ORVEN::lastUserLogLine().find(
+                       "refused: it does not carry the token of a "
+                       "subscription of this module") != std::string::npos;
+        },
+        std::chrono::seconds(5)))
+        << ORVEN::lastUserLogLine();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(origins.size(), delivered) << "a forged delivery was run";
+    }
+
     // The producer forgets the subscription (as a restarted one does): the
     // renewal brings it back.
     ORVEN::BetaEventProducer_var producer = ORVEN::BetaEventProducer::_narrow(self);
-    producer->orven_unsubscribe("Self Test", 101);
+    ORVEN::events::dropSubscribers();
     EXPECT_EQ(ORVEN::sendBetaEvent(101), 0);
     EXPECT_TRUE(eventually([] { return ORVEN::sendBetaEvent(101) >= 1; }, std::chrono::seconds(5)));
 
     // A subscriber that is not renewed any more lapses.
-    EXPECT_TRUE(
-        producer->orven_subscribe("Gone Module", 102, ORVEN::BetaEventHandler::_narrow(self)));
+    EXPECT_TRUE(producer->orven_subscribe(
+        "Gone Module", 102, ORVEN::BetaEventHandler::_narrow(self), ORVEN::events::makeToken()));
     EXPECT_EQ(ORVEN::sendBetaEvent(102), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5300));
     EXPECT_EQ(ORVEN::sendBetaEvent(102), 0);

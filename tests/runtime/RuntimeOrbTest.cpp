@@ -10,12 +10,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "RuntimeProbe.h"
+#include "orven_events.h"
 #include "orven_voxl.h"
 
 namespace {
@@ -111,6 +113,20 @@ TEST(RuntimeOptions, BadValuesAreRefused) {
         {{"M12:x"}, "the priority string \"M12:x\" is not understood"},
         {{"-ORVENpriorities", "G0S0:1"}, "the priority string \"G0S0:1\" is not understood"},
         {{"-ORVENuserlog", "/nonexistent-dir/x/user.log"}, "cannot be opened for writing"},
+        {{"-ORVENwait", "nan"}, "-ORVENwait takes a number of seconds"},
+        {{"-ORVENwait", "inf"}, "-ORVENwait takes a number of seconds"},
+        {{"-ORVENwait", "2s"}, "-ORVENwait takes a number of seconds"},
+        {{"-ORVENsslCA", "/etc/hostname"}, "needs both -ORVENsslCA FILE"},
+        {{"-ORVENsslKey", "/etc/hostname"}, "needs both -ORVENsslCA FILE"},
+        {{"-ORVENsslCA", "/nonexistent/ca.pem", "-ORVENsslKey", "/etc/hostname"},
+         "the file /nonexistent/ca.pem of the SSL transport cannot be read"},
+        {{"-ORVENsslCA", "/etc/hostname", "-ORVENsslKey", "/etc/hostname", "-ORBendPoint",
+          "giop:tcp::"},
+         "every -ORBendPoint is giop:ssl:HOST:PORT, not giop:tcp::"},
+        {{"-ORVENsslCA", "/etc/hostname", "-ORVENsslKey", "/etc/hostname",
+          "-ORBserverTransportRule", "* tcp"},
+         "the run time sets -ORBserverTransportRule itself"},
+        {{"-ORVENsslPassword", "/nonexistent/password"}, "the password file"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"-ORBInitRef", kNowhere};
@@ -136,6 +152,33 @@ TEST(RuntimeOptions, WithoutANamingServiceTheProgramSaysWhatIsMissing) {
         << ORVEN::lastUserLogLine();
 }
 
+// The run time takes over the reference to the servant it is given, also
+// when the servant cannot be activated: nothing is leaked.
+TEST(RuntimeActivation, AServantThatCannotBeActivatedIsReleased) {
+    std::atomic<bool> destroyed(false);
+    {
+        RuntimeProgram refused({"-ORVENwait", "never"});
+        ASSERT_FALSE(refused.runtime().started());
+        EXPECT_FALSE(refused.runtime().activate(new ProbeServant(&destroyed)));
+        EXPECT_TRUE(destroyed) << "the servant of a program that did not start is leaked";
+    }
+    destroyed = false;
+    RuntimeProgram program({"-ORBInitRef", kNowhere});
+    ASSERT_TRUE(program.runtime().started());
+    ProbeServant* servant = new ProbeServant(&destroyed);
+    servant->_add_ref();  // the test's own reference
+    ASSERT_TRUE(program.runtime().activate(servant));
+    const CORBA::ULong active = servant->_refcount_value();
+    servant->_add_ref();  // handed over with the second activation, which fails
+    EXPECT_FALSE(program.runtime().activate(servant));
+    EXPECT_EQ(servant->_refcount_value(), active);
+    EXPECT_NE(ORVEN::lastUserLogLine().find("could not be activated: ServantAlreadyActive"),
+              std::string::npos)
+        << ORVEN::lastUserLogLine();
+    servant->_remove_ref();
+    EXPECT_FALSE(destroyed);
+}
+
 TEST_F(RuntimeOrb, ServantAnswersItsBaseOperations) {
     ASSERT_TRUE(runtime_->started());
     activate();
@@ -145,9 +188,13 @@ TEST_F(RuntimeOrb, ServantAnswersItsBaseOperations) {
     EXPECT_STREQ(info->identifier.in(), "Self_Test");
     EXPECT_EQ(info->lowestPriority, 10);
     EXPECT_EQ(info->highestPriority, 20);
-    // A nil handler and a name too long for a subscriber are refused.
-    EXPECT_FALSE(probe_->orven_subscribe("Other", 101, ORVEN::BetaEventHandler::_nil()));
-    EXPECT_FALSE(probe_->orven_subscribe(std::string(300, 'x').c_str(), 101, probe_.in()));
+    // A nil handler, a name too long for a subscriber and a subscription
+    // without a token are refused.
+    const ORVEN::SubscriptionToken token = ORVEN::events::makeToken();
+    EXPECT_FALSE(probe_->orven_subscribe("Other", 101, ORVEN::BetaEventHandler::_nil(), token));
+    EXPECT_FALSE(probe_->orven_subscribe(std::string(300, 'x').c_str(), 101, probe_.in(), token));
+    EXPECT_FALSE(
+        probe_->orven_subscribe("Other", 101, probe_.in(), ORVEN::SubscriptionToken{0, 0}));
 
     ORVEN::ModuleDescription d;
     ASSERT_EQ(ORVEN::requestModuleInfo("This module", d), 0);
@@ -176,27 +223,35 @@ TEST_F(RuntimeOrb, EventsReachTheirHandlersWithTheModulesName) {
     runtime_->registerHandler(
         "ORVEN::Camera::Ready", 101, 0, 0, "OnReady",
         [&](const char*, ORVEN::EnteringInfo&) { record("OnReady from " + ORVEN::eventOrigin()); });
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
 
     EXPECT_EQ(ORVEN::sendNotification(201), 1);
     EXPECT_EQ(ORVEN::sendNotification(999), 0);
-    // Camera was never reached: its events are not accepted.
+    // Camera was never reached: its events are not accepted. Nor is the
+    // module's own notification from outside.
     ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
-    probe_->orven_deliver("Camera", 101, info);
-    EXPECT_NE(ORVEN::lastUserLogLine().find("beta event 101 from \"Camera\" ignored"),
+    probe_->orven_deliver("Camera", 101, info, ORVEN::events::makeToken());
+    EXPECT_NE(ORVEN::lastUserLogLine().find("beta event 101 said to come from \"Camera\" "
+                                            "refused: it does not carry the token"),
               std::string::npos)
         << ORVEN::lastUserLogLine();
+    probe_->orven_deliver("Self Test", 201, info, ORVEN::events::makeToken());
     // A module subscribed to the event gets it (here the module itself, which
-    // ignores it as it did not subscribe to itself).
-    EXPECT_TRUE(probe_->orven_subscribe("Other", 201, probe_.in()));
-    EXPECT_TRUE(probe_->orven_subscribe("Other", 201, probe_.in()));  // renewal, no duplicate
+    // refuses it as it did not subscribe to itself).
+    const ORVEN::SubscriptionToken other = ORVEN::events::makeToken();
+    EXPECT_TRUE(probe_->orven_subscribe("Other", 201, probe_.in(), other));
+    EXPECT_TRUE(probe_->orven_subscribe("Other", 201, probe_.in(), other));  // renewal
     EXPECT_EQ(ORVEN::sendBetaEvent(201), 2);  // own handler + subscriber "Other"
-    probe_->orven_unsubscribe("Other", 201);
+    // Only the subscription's own token ends it.
+    probe_->orven_unsubscribe("Other", 201, ORVEN::events::makeToken());
+    EXPECT_EQ(ORVEN::sendBetaEvent(201), 2);
+    probe_->orven_unsubscribe("Other", 201, other);
     EXPECT_EQ(ORVEN::sendBetaEvent(201), 1);
+    ORVEN::events::stop();  // the deliveries made
 
     std::lock_guard<std::mutex> lock(m);
     EXPECT_EQ(
-        std::count(seen.begin(), seen.end(), "OnDone from Self Test code 201 caller Self Test"), 3);
+        std::count(seen.begin(), seen.end(), "OnDone from Self Test code 201 caller Self Test"), 4);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "OnReady from Camera"), 0);
 }
 
@@ -207,7 +262,7 @@ TEST_F(RuntimeOrb, HandlersAreSetRemovedAndEventsWaitedFor) {
     std::atomic<int> runs(0);
     runtime_->registerHandler("ORVEN::Self_Test::Done", 201, 0, 1, "OnDone",
                               [&](const char*, ORVEN::EnteringInfo&) { ++runs; });
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     EXPECT_EQ(ORVEN::removeBetaHandler("OnDone", "Self_Test", 201), 0);
     EXPECT_EQ(ORVEN::removeBetaHandler("OnDone", "Self_Test", 201), -1);
     EXPECT_EQ(ORVEN::sendBetaEvent(201), 0);
@@ -249,7 +304,7 @@ TEST_F(RuntimeOrb, HandlersAreSerialisedWithNonReentrantServices) {
             busy();
             ++handled;
         });
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     std::vector<std::thread> threads;
     for (int i = 0; i < 3; ++i) {
         threads.emplace_back([&] {
@@ -277,9 +332,57 @@ TEST_F(RuntimeOrb, HandlersAreSerialisedWithNonReentrantServices) {
     EXPECT_EQ(handled, 31);
 }
 
+// Before the startup logic has ended, only the module itself is served:
+// its startup logic calling its own services through its own object. A
+// caller from outside is held back until the end of the startup logic,
+// whatever name it writes into its entering information (here the
+// module's own), and a failed startup logic serves nobody.
+TEST_F(RuntimeOrb, OnlyTheModuleItselfIsServedBeforeItsStartupEnds) {
+    ASSERT_TRUE(runtime_->started());
+    ProbeServant* servant = activate();
+    auto add = [&](ORVEN::EnteringInfo info) {
+        CORBA::Long sum = 0;
+        CORBA::Double half = 0;
+        CORBA::String_var text;
+        probe_->add(1, 2.0, sum, half, text.out(), info);
+        return sum;
+    };
+    std::atomic<int> outside(-1);
+    std::thread forger([&] {
+        ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+        info.caller = CORBA::string_dup("Self Test");  // the module's own name
+        outside = add(info);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(servant->calls, 0) << "served before the startup logic ended";
+    int during = -1;
+    ASSERT_TRUE(runtime_->runStartup([&] {
+        ORVEN::SectionScope scope("startup logic");
+        during = add(ORVEN::makeEnteringInfo(-1, -1));
+        EXPECT_EQ(servant->calls, 1) << "the module's own call waits for nothing";
+    }));
+    EXPECT_EQ(during, 3);
+    forger.join();
+    EXPECT_EQ(outside, 3);
+    EXPECT_EQ(servant->calls, 2);
+}
+
+TEST(RuntimeStartup, AFailedStartupLogicServesNobodyAndEndsWithOne) {
+    RuntimeProgram program({"-ORBInitRef", kNowhere});
+    ORVEN::Runtime& runtime = program.runtime();
+    ASSERT_TRUE(runtime.started());
+    EXPECT_FALSE(runtime.runStartup([] { throw std::runtime_error("camera not found"); }));
+    EXPECT_TRUE(ORVEN::shutdownRequested());
+    EXPECT_NE(ORVEN::lastUserLogLine().find("the startup logic failed"), std::string::npos)
+        << ORVEN::lastUserLogLine();
+    ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+    EXPECT_THROW(ORVEN::ServiceScope("Move", info, 0, 0, true), CORBA::TRANSIENT);
+    EXPECT_EQ(program.finish(), 1);
+}
+
 TEST_F(RuntimeOrb, NonReentrantServicesAreSerialisedAndRefusedWhenClosing) {
     ASSERT_TRUE(runtime_->started());
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     std::atomic<int> inside(0);
     std::atomic<int> most(0);
     auto service = [&] {
@@ -314,9 +417,63 @@ TEST_F(RuntimeOrb, NonReentrantServicesAreSerialisedAndRefusedWhenClosing) {
     EXPECT_THROW(ORVEN::ServiceScope("Move", info, 0, 0, true), CORBA::TRANSIENT);
 }
 
+// A reentrant service takes the module's lock where it touches the
+// module's state, for a block or explicitly; a service that ends still
+// holding what it took gives it back.
+TEST_F(RuntimeOrb, ReentrantServicesTakeTheModulesLockWhenTheyNeedIt) {
+    ASSERT_TRUE(runtime_->started());
+    ASSERT_TRUE(runtime_->runStartup([] {}));
+    long counter = 0;  // the module's state, without atomics
+    auto reentrant = [&] {
+        ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+        ORVEN::ServiceScope scope("Count", info, 0, 1, false);
+        ORVEN::ModuleLockScope ORVEN_MODULE_LOCK_SCOPE;
+        counter = counter + 1;
+    };
+    auto serialised = [&] {
+        ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+        ORVEN::ServiceScope scope("Reset", info, 0, 0, true);
+        ORVEN::ModuleLockScope ORVEN_MODULE_LOCK_SCOPE;  // held already: taken again
+        counter = counter + 1;
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&] {
+            for (int k = 0; k < 500; ++k)
+                reentrant();
+        });
+        threads.emplace_back([&] {
+            for (int k = 0; k < 100; ++k)
+                serialised();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(counter, 4 * 600);
+    EXPECT_FALSE(ORVEN::moduleLock().heldByThisThread());
+
+    EXPECT_EQ(ORVEN::unlockModule(), -1);
+    {
+        ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
+        ORVEN::ServiceScope scope("Forgetful", info, 0, 1, false);
+        EXPECT_EQ(ORVEN::lockModule(), 0);
+        EXPECT_EQ(ORVEN::lockModule(), 0);
+        EXPECT_EQ(ORVEN::unlockModule(), 0);
+    }
+    EXPECT_FALSE(ORVEN::moduleLock().heldByThisThread());
+    EXPECT_NE(ORVEN::lastUserLogLine().find("service Forgetful ended holding the module's lock"),
+              std::string::npos)
+        << ORVEN::lastUserLogLine();
+    std::thread other([] {
+        ORVEN::moduleLock().lock();
+        ORVEN::moduleLock().unlock();
+    });
+    other.join();  // nobody is kept waiting
+}
+
 TEST_F(RuntimeOrb, PermanentLoopsEndOnTerminateAndShutdown) {
     ASSERT_TRUE(runtime_->started());
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     ORVEN::EnteringInfo info = ORVEN::monitorEnteringInfo("Watch", 0, 0);
     EXPECT_EQ(info.priority, 15);
     int rounds = 0;
@@ -343,7 +500,7 @@ TEST_F(RuntimeOrb, PermanentLoopsEndOnTerminateAndShutdown) {
 // service (and every round of a permanent one), in seconds.
 TEST_F(RuntimeOrb, DesignedTimeRestrictionsAreChecked) {
     ASSERT_TRUE(runtime_->started());
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
     ORVEN::EnteringInfo info = ORVEN::makeEnteringInfo(-1, -1);
     {
         ORVEN::ServiceScope scope("calibrate", info, 0, 0, true, 0.0, 0.01);
@@ -379,7 +536,7 @@ TEST_F(RuntimeOrb, DesignedTimeRestrictionsAreChecked) {
 TEST_F(RuntimeOrb, RequestsOfTheModulesOwnServices) {
     ASSERT_TRUE(runtime_->started());
     ProbeServant* servant = activate();
-    runtime_->runStartup([] {});
+    ASSERT_TRUE(runtime_->runStartup([] {}));
 
     ORVEN::Probe::OXA_Probe_var object = ORVEN::Probe::OXA_Probe::_duplicate(probe_.in());
     CORBA::Long sum = 0;

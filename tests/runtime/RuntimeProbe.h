@@ -15,6 +15,12 @@ class ProbeServant : public virtual POA_ORVEN::Probe::OXA_Probe,
                      public virtual ORVEN::ModuleServant {
   public:
     ProbeServant() : ORVEN::ModuleServant("Self Test", "Self_Test") {}
+    explicit ProbeServant(std::atomic<bool>* destroyed)
+        : ORVEN::ModuleServant("Self Test", "Self_Test"), destroyed_(destroyed) {}
+    ~ProbeServant() override {
+        if (destroyed_ != nullptr)
+            *destroyed_ = true;
+    }
 
     void add(::CORBA::Long a, ::CORBA::Double b, ::CORBA::Long& sum, ::CORBA::Double& half,
              ::CORBA::String_out text, const ::ORVEN::EnteringInfo& orveninfo) override {
@@ -32,6 +38,9 @@ class ProbeServant : public virtual POA_ORVEN::Probe::OXA_Probe,
     }
 
     std::atomic<int> calls{0};
+
+  private:
+    std::atomic<bool>* destroyed_ = nullptr;
 };
 
 }  // namespace orven::test

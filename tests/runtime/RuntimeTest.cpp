@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -94,6 +98,39 @@ TEST(RuntimeTime, SuspensionEndsAtShutdownOnlyWhileTheModuleRuns) {
 
 // A monitor that sleeps does not keep the module's lock: a service waiting
 // for it runs during the sleep.
+// Waits far beyond what a program runs wait until the shutdown instead of
+// overflowing into no wait at all; a wait of no number does not wait.
+TEST(RuntimeTime, HugeWaitsLastUntilTheShutdownAndNaNDoesNotWait) {
+    ORVEN::resetShutdown();
+    const double begin = ORVEN::steadySeconds();
+    EXPECT_FALSE(ORVEN::waitForShutdown(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_LT(ORVEN::steadySeconds() - begin, 0.5);
+    struct Case {
+        const char* what;
+        std::function<bool()> wait;  // true when woken by the shutdown
+    };
+    const Case cases[] = {
+        {"suspension of 1e10 s", [] { return ORVEN::rtSuspend(10000000000LL, 0) == 1; }},
+        {"suspension of 1e10 ms in microseconds",
+         [] { return ORVEN::rtSuspend(0, 9000000000000000000L) == 1; }},
+        {"shutdown wait of 1e300 s", [] { return ORVEN::waitForShutdown(1e300); }},
+        {"shutdown wait of infinity",
+         [] { return ORVEN::waitForShutdown(std::numeric_limits<double>::infinity()); }},
+    };
+    for (const Case& c : cases) {
+        ORVEN::resetShutdown();
+        std::atomic<bool> woken(false);
+        const double start = ORVEN::steadySeconds();
+        std::thread waiter([&] { woken = c.wait(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ORVEN::requestShutdown();
+        waiter.join();
+        EXPECT_TRUE(woken) << c.what;
+        EXPECT_GE(ORVEN::steadySeconds() - start, 0.14) << c.what << " returned at once";
+    }
+    ORVEN::resetShutdown();
+}
+
 TEST(RuntimeTime, SuspensionGivesTheModuleLockUp) {
     ORVEN::resetShutdown();
     std::atomic<bool> ranDuringSleep(false);
@@ -132,17 +169,55 @@ TEST(RuntimeLog, UserLogNamesTheModuleAndKeepsOneLinePerEvent) {
 }
 
 TEST(RuntimeLog, RepeatedLinesOfOneKeyAreHeldBackAndCounted) {
+    ORVEN::forgetFaults();
     ORVEN::userLogLimited("test-key", "noisy client", 0.3);
     EXPECT_NE(ORVEN::lastUserLogLine().find("noisy client"), std::string::npos);
     ORVEN::userLog("marker");
     for (int i = 0; i < 500; ++i)
         ORVEN::userLogLimited("test-key", "noisy client", 0.3);
     EXPECT_NE(ORVEN::lastUserLogLine().find("marker"), std::string::npos);
+    // Once the time is over, the count is said without waiting for the
+    // next line of the key.
     std::this_thread::sleep_for(std::chrono::milliseconds(350));
-    ORVEN::userLogLimited("test-key", "noisy client", 0.3);
-    EXPECT_NE(ORVEN::lastUserLogLine().find("noisy client (500 more like it not written)"),
+    ORVEN::flushUserLog();
+    EXPECT_NE(ORVEN::lastUserLogLine().find("noisy client ... and 500 more like this in the last "
+                                            "0.3 seconds"),
               std::string::npos)
         << ORVEN::lastUserLogLine();
+    ORVEN::userLog("marker");
+    ORVEN::flushUserLog();
+    EXPECT_NE(ORVEN::lastUserLogLine().find("marker"), std::string::npos) << "said once";
+    ORVEN::userLogLimited("other-key", "refused call");
+    ORVEN::userLogLimited("other-key", "refused call");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    ORVEN::userLogLimited("other-key", "refused call");
+    EXPECT_NE(ORVEN::lastUserLogLine().find("refused call"), std::string::npos);
+    ORVEN::forgetFaults();
+}
+
+// A client that makes every line different (a new caller name each time)
+// cannot flood the log either: all keys together are bounded.
+TEST(RuntimeLog, ManyDifferentLimitedLinesAreBoundedTogether) {
+    ORVEN::forgetFaults();
+    const std::string file = ::testing::TempDir() + "orven-flood.log";
+    std::remove(file.c_str());
+    ASSERT_TRUE(ORVEN::setUserLogFile(file));
+    for (int i = 0; i < 5000; ++i)
+        ORVEN::userLogLimited("caller:" + std::to_string(i), "call of Mallory" + std::to_string(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    ORVEN::flushUserLog();
+    ASSERT_TRUE(ORVEN::setUserLogFile(""));
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_LE(lines.size(), 52u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("... and 4950 more lines of repeated events in the last second"),
+              std::string::npos)
+        << lines.back();
+    std::remove(file.c_str());
+    ORVEN::forgetFaults();
 }
 
 TEST(RuntimeLog, TimeRestrictionsInSecondsAreCheckedAgainstBothBounds) {
@@ -351,6 +426,48 @@ TEST(RuntimeExec, LocalChannelsCarryMessagesWithPriorityAndTime) {
 
 // Services known to the run time: requests blocked and opened again,
 // waiting requests cleaned away, and what is known of each.
+// A channel deactivated while another thread waits to send through it:
+// the sender stops with "not active" and its message never lands in the
+// queue opened next, which the system may give the closed descriptor's
+// number.
+TEST(RuntimeExec, DeactivatingAChannelNeverRedirectsItsSenders) {
+    ORVEN::resetShutdown();
+    const std::string first = "orven_full_" + std::to_string(::getpid());
+    const std::string second = "orven_next_" + std::to_string(::getpid());
+    ASSERT_EQ(ORVEN::activateLocalChannel(0, first, true), 0);
+    int queued = 0;
+    while (queued < 20 && ORVEN::sendLocalMessage(0, "filler", 0, 0, 0.05) == 0)
+        ++queued;
+    ASSERT_EQ(queued, 10) << "the queue holds ten messages";
+    std::atomic<int> sent(99);
+    std::thread sender([&] { sent = ORVEN::sendLocalMessage(0, "late", 0, 0, 3.0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ORVEN::deactivateLocalChannel(0, true), 0);
+    ASSERT_EQ(ORVEN::activateLocalChannel(1, second, true), 0);
+    sender.join();
+    EXPECT_EQ(sent, -1);
+    std::string data;
+    ORVEN::Time when = {0, 0};
+    unsigned prio = 0;
+    EXPECT_EQ(ORVEN::receiveLocalMessage(1, 100, 0.3, data, when, prio), -4)
+        << "a message of the deactivated channel arrived in another one: " << data;
+
+    // A receiver waiting on a channel that is deactivated stops waiting.
+    std::atomic<int> received(99);
+    std::thread receiver([&] {
+        std::string d;
+        ORVEN::Time w = {0, 0};
+        unsigned p = 0;
+        received = ORVEN::receiveLocalMessage(1, 100, 5.0, d, w, p);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double begin = ORVEN::steadySeconds();
+    EXPECT_EQ(ORVEN::deactivateLocalChannel(1, true), 0);
+    receiver.join();
+    EXPECT_EQ(received, -1);
+    EXPECT_LT(ORVEN::steadySeconds() - begin, 1.0);
+}
+
 TEST(RuntimeExec, ServicesCanBeBlockedCleanedAndDescribed) {
     static const ORVEN::ServiceDescription table[] = {
         {"grab frame", "grab_frame", 0, 0, 0.01, 0.04, true, ORVEN::kRegularService},

@@ -90,7 +90,7 @@ void clockModule() {
     service("Time", "advance", "Counts one tick every time its loop runs", 0, " * *  ", "", "",
             "#TPX-INCLUDE(rt-suspend,'0','10000','','one tick every 10 ms')#\n"
             "tickCount = tickCount + 1;\n");
-    ChangeOXAModuleGlobalData("unsigned long tickCount;\n");
+    ChangeOXAModuleGlobalData("ORVEN::ULong tickCount;\n");
     ChangeOXAModuleStartupCode("tickCount = 0;\n");
     check(SetOXAModuleCodificationLanguage(0), "language");
     check(SetOXAModuleGeneralInfo("1.0", "Tue Jan 01 09:00:00 2008", "A. Author", "", ""),
@@ -144,7 +144,8 @@ void camera(int e0000, int c0006, int h0005) {
             "      ", "double timeout", "unsigned long frameNumber",
             "frameNumber = 0;\n"
             "if (timeout > 0.0) {\n"
-            "    frameNumber = ++frameCount;\n"
+            "    frameCount = frameCount + 1;\n"
+            "    frameNumber = frameCount;\n"
             "    lastExposure = exposure;\n"
             "}\n");
     timeOf(0, "Acquisition", "grabFrame", 0.0f, 0.04f);
@@ -171,6 +172,8 @@ void camera(int e0000, int c0006, int h0005) {
             "if (accepted) {\n"
             "    exposure = seconds;\n"
             "}\n");
+    service("Control", "exposureTime", "Tells the exposure time new frames are taken with", 0,
+            "      ", "", "double seconds", "seconds = exposure;\n");
     service("Control", "frameInfo", "Tells how many frames were taken and calibrations made", 0,
             "      ", "", "unsigned long frames\nunsigned long calibrated\nlong faults",
             "frames = frameCount;\ncalibrated = calibrations;\nfaults = faultCount;\n");
@@ -185,14 +188,15 @@ void camera(int e0000, int c0006, int h0005) {
     check(SetOXAServiceEventHandlerCode("Control", "onCameraFault", "cameraFault"), "handler code");
     ChangeOXAModulePriority(10);
     ChangeOXAModuleGlobalData(
-        "unsigned long frameCount;\nunsigned long framesInStream;\nunsigned long calibrations;\n"
-        "double exposure;\ndouble lastExposure;\nint faultCount;\n");
+        "ORVEN::ULong frameCount;\nORVEN::ULong framesInStream;\nORVEN::ULong calibrations;\n"
+        "double exposure;\ndouble lastExposure;\nORVEN::Long faultCount;\n");
     ChangeOXAModuleGlobalCode(
         "static double clampExposure(double seconds) {\n"
         "    return seconds < 0.0001 ? 0.0001 : (seconds > 0.5 ? 0.5 : seconds);\n}\n");
     ChangeOXAModulePreDefinitions("typedef unsigned long FrameSequence;\n");
     ChangeOXAModuleStartupCode(
         "frameCount = 0;\nframesInStream = 0;\ncalibrations = 0;\n"
+        "#TPX-INCLUDE(rt-suspend,'0','300000','','the sensor warms up')#\n"
         "exposure = clampExposure(0.004);\nlastExposure = exposure;\nfaultCount = 0;\n");
     ChangeOXAModulePreEndingCode("framesInStream = 0;\n");
     ChangeOXAModulePostEndingCode("frameCount = 0;\n");
@@ -217,8 +221,18 @@ void camera(int e0000, int c0006, int h0005) {
 void robotArm(int e0000, int c0006) {
     writeSource("sources/arm", "arm_geometry.h",
                 "// Geometry of the six-axis arm.\n#ifndef ARM_GEOMETRY_H\n#define ARM_GEOMETRY_H\n"
+                "#include <cmath>\n\n"
                 "const int kAxes = 6;\nconst double kJointLimit[kAxes] = "
-                "{3.1, 2.2, 2.6, 3.1, 2.1, 6.2};\n#endif\n");
+                "{3.1, 2.2, 2.6, 3.1, 2.1, 6.2};\n"
+                "// The fastest speed of a move, and the longest path the arm takes.\n"
+                "const double kMostSpeed = 2.0;\nconst unsigned kMostWaypoints = 1000;\n\n"
+                "// Whether every joint position is a number (not infinite, not NaN).\n"
+                "inline bool finiteJoints(const double* position) {\n"
+                "    for (int i = 0; i < kAxes; ++i) {\n"
+                "        if (!std::isfinite(position[i]))\n"
+                "            return false;\n"
+                "    }\n"
+                "    return true;\n}\n#endif\n");
     writeSource("sources/arm", "trajectory.cpp",
                 "// Linear interpolation between two joint positions.\n"
                 "void interpolate(const double* from, const double* to, double share,\n"
@@ -234,9 +248,14 @@ void robotArm(int e0000, int c0006) {
     check(AddNewGroupOfServices("Servo", "The closed loop of the servos and its faults"), "Servo");
     check(AddNewGroupOfServices("Vision", "Reactions to the frames of the camera module"),
           "Vision");
-    service("Motion", "moveTo", "Moves every joint to the target position given", 0, "  *   ",
-            "JointVector target\ndouble speed", "boolean reached",
+    service("Motion", "moveTo",
+            "Moves every joint to the target position given; a target or speed that is not a "
+            "number is refused",
+            0, "  *   ", "JointVector target\ndouble speed", "boolean reached",
             "reached = false;\n"
+            "if (!finiteJoints(target) || !(speed > 0.0 && speed <= kMostSpeed)) {\n"
+            "    #TPX-INCLUDE(return-server-routine,'not a target to move to')#\n"
+            "}\n"
             "for (int i = 0; i < kAxes; ++i) {\n"
             "    double limit = kJointLimit[i];\n"
             "    goal[i] = target[i] > limit ? limit : (target[i] < -limit ? -limit : target[i]);\n"
@@ -248,6 +267,27 @@ void robotArm(int e0000, int c0006) {
             "target is reached')#\n"
             "}\n");
     timeOf(0, "Motion", "moveTo", 0.0f, 2.0f);
+    service("Motion", "followPath",
+            "Moves through the waypoints given, at most 1000 of them; the number taken (0: the "
+            "path was refused)",
+            0, "  *   ", "JointPath path\ndouble speed", "unsigned long taken",
+            "taken = 0;\n"
+            "if (path.length() == 0 || path.length() > kMostWaypoints ||\n"
+            "    !(speed > 0.0 && speed <= kMostSpeed)) {\n"
+            "    #TPX-INCLUDE(return-server-routine,'not a path to follow')#\n"
+            "}\n"
+            "for (ORVEN::ULong w = 0; w < path.length(); ++w) {\n"
+            "    if (!finiteJoints(path[w])) {\n"
+            "        #TPX-INCLUDE(return-server-routine,'a waypoint that is not a number')#\n"
+            "    }\n"
+            "}\n"
+            "const double* last = path[path.length() - 1];\n"
+            "for (int i = 0; i < kAxes; ++i) {\n"
+            "    goal[i] = last[i] > kJointLimit[i] ? kJointLimit[i]\n"
+            "              : (last[i] < -kJointLimit[i] ? -kJointLimit[i] : last[i]);\n"
+            "}\n"
+            "moveSpeed = speed;\n"
+            "taken = path.length();\n");
     service("Motion", "currentPosition", "Returns the joint positions the arm has now", 0, "      ",
             "", "JointVector position",
             "for (int i = 0; i < kAxes; ++i) {\n    position[i] = joint[i];\n}\n");
@@ -283,6 +323,11 @@ void robotArm(int e0000, int c0006) {
             "Asks the camera for its newest frame; the request's status comes back as well", 0,
             "*     ", "", "unsigned long frame\nlong status",
             "frame = 0;\n"
+            "{\n"
+            "    #TPX-INCLUDE(module-lock,'counted under the module lock: inspect is "
+            "reentrant')#\n"
+            "    inspections = inspections + 1;\n"
+            "}\n"
             "#TPX-INCLUDE(request-synchronous&blocking,'grabFrame','Camera','grabFrame',"
             "'REMOTE_Camera_var','0.02, frame','status','0','0.04','','','the newest frame')#\n");
     service("Vision", "onFrameReady", "Takes the newest frame of the camera into account", 1,
@@ -294,20 +339,23 @@ void robotArm(int e0000, int c0006) {
     check(SetOXAServiceEventGeneratorModule("Vision", "onFrameReady", "Camera"), "generator");
     check(ChangeOXAServiceRelPrio("Vision", "onFrameReady", 2), "relative priority");
     service("Vision", "status", "Tells what the arm has seen and handled so far", 0, "      ", "",
-            "unsigned long frames\nstring origin\nunsigned long stops\nunsigned long rounds",
+            "unsigned long frames\nstring origin\nunsigned long stops\nunsigned long rounds\n"
+            "unsigned long inspected",
             "frames = framesSeen;\n"
             "origin = ORVEN::string_dup(frameOrigin.c_str());\n"
             "stops = overloadsHandled;\n"
-            "rounds = servoRounds;\n");
+            "rounds = servoRounds;\n"
+            "inspected = inspections;\n");
 
     ChangeOXAModulePriority(20);
     ChangeOXAModulePreDefinitions(
         "typedef double JointVector[6];\nstruct JointState {\n    JointVector angle;\n    "
-        "JointVector speed;\n};\n");
+        "JointVector speed;\n};\ntypedef sequence<JointVector> JointPath;\n");
     ChangeOXAModuleGlobalData(
         "double joint[6];\ndouble goal[6];\ndouble lastError[6];\ndouble temperature[6];\n"
-        "double moveSpeed;\ndouble kp;\ndouble kd;\nint overloads;\nunsigned long framesSeen;\n"
-        "std::string frameOrigin;\nunsigned long overloadsHandled;\nunsigned long servoRounds;\n");
+        "double moveSpeed;\ndouble kp;\ndouble kd;\nint overloads;\nORVEN::ULong framesSeen;\n"
+        "std::string frameOrigin;\nORVEN::ULong overloadsHandled;\nORVEN::ULong servoRounds;\n"
+        "ORVEN::ULong inspections;\n");
     ChangeOXAModuleGlobalCode(
         "static bool withinLimits(const double* position) {\n"
         "    for (int i = 0; i < kAxes; ++i) {\n"
@@ -320,7 +368,7 @@ void robotArm(int e0000, int c0006) {
         "    joint[i] = 0.0;\n    goal[i] = 0.0;\n    lastError[i] = 0.0;\n"
         "    temperature[i] = 20.0;\n}\n"
         "moveSpeed = 1.0;\nkp = 12.5;\nkd = 0.8;\noverloads = 0;\nframesSeen = 0;\n"
-        "overloadsHandled = 0;\nservoRounds = 0;\n");
+        "overloadsHandled = 0;\nservoRounds = 0;\ninspections = 0;\n");
     ChangeOXAModulePreEndingCode("moveSpeed = 0.0;\n");
     ChangeOXAModulePostEndingCode(
         "for (int i = 0; i < kAxes; ++i) {\n    goal[i] = joint[i];\n}\n");
@@ -388,7 +436,7 @@ void cellSupervisor() {
             "origin = ORVEN::string_dup(armOrigin.c_str());\n");
     ChangeOXAModulePriority(5);
     ChangeOXAModuleGlobalData(
-        "unsigned long targetsReached;\nunsigned long calibrations;\nunsigned long rounds;\n"
+        "ORVEN::ULong targetsReached;\nORVEN::ULong calibrations;\nORVEN::ULong rounds;\n"
         "double side;\nstd::string armOrigin;\n");
     ChangeOXAModuleStartupCode(
         "targetsReached = 0;\ncalibrations = 0;\nrounds = 0;\nside = 1.0;\n"

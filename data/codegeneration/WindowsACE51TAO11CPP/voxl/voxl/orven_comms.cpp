@@ -1,6 +1,7 @@
 // VOXL communications platform on omniORB.
 #include "orven_comms.h"
 
+#include <dlfcn.h>
 #include <omniORB4/CORBA.h>
 #include <omniORB4/IIOP.h>
 #include <omniORB4/omniURI.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <omniORB4/Naming.hh>
@@ -145,6 +148,11 @@ struct Runtime::Impl : public events::Host {
     std::atomic<bool> finishing{false};
     std::thread keeper;
     int exitCode = 0;
+    // The SSL transport: files named on the command line (kept for the
+    // ORB's whole life, which reads them through pointers).
+    std::string sslAuthorities;
+    std::string sslKey;
+    std::string sslPassword;
 
     ::ORVEN::BetaEventHandler_ptr selfHandler() override {
         return BetaEventHandler::_duplicate(selfHandler_.in());
@@ -228,6 +236,16 @@ std::string namingReference(int argc, char** argv) {
     return std::string();
 }
 
+bool isRuntimeOption(const std::string& a) {
+    return a == "-ORVENpriorities" || a == "-ORVENuserlog" || a == "-ORVENwait" ||
+           a == "-ORVENsslCA" || a == "-ORVENsslKey" || a == "-ORVENsslPassword";
+}
+
+bool readable(const std::string& path) {
+    std::ifstream in(path.c_str());
+    return in.good();
+}
+
 const char* kNamingHint =
     "start the program with -ORBInitRef NameService=corbaloc::HOST:PORT/NameService "
     "(for example corbaloc::127.0.0.1:2809/NameService, where omniNames listens)";
@@ -254,17 +272,29 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &set, 0);
-    impl_->signalThreadStarted = pthread_create(&impl_->signalThread, 0, signalWatcher, impl_) == 0;
+    int masked = pthread_sigmask(SIG_BLOCK, &set, 0);
+    impl_->signalThreadStarted =
+        masked == 0 && pthread_create(&impl_->signalThread, 0, signalWatcher, impl_) == 0;
+    if (!impl_->signalThreadStarted)
+        userLog(std::string("the signals of shutdown cannot be watched (") + std::strerror(errno) +
+                "): SIGTERM ends the module without its ending logic");
 
     // The options of the run time are checked before anything starts: a bad
     // value ends the program with a clear message.
     bool bad = false;
+    std::vector<std::string> endpoints;
+    bool serverRule = false;
+    bool traceLevel = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] != 0 ? argv[i] : "";
-        bool option = a == "-ORVENpriorities" || a == "-ORVENuserlog" || a == "-ORVENwait";
+        bool option = isRuntimeOption(a);
         if (a.compare(0, 4, "-ORB") == 0 && a.find('=') == std::string::npos) {
-            ++i;  // an option of the ORB and its value
+            // An option of the ORB and its value.
+            if (a == "-ORBendPoint" && i + 1 < argc && argv[i + 1] != 0)
+                endpoints.push_back(argv[i + 1]);
+            serverRule = serverRule || a == "-ORBserverTransportRule";
+            traceLevel = traceLevel || a == "-ORBtraceLevel";
+            ++i;
         } else if (option && (i + 1 >= argc || argv[i + 1] == 0)) {
             userLog("the option " + a + " needs a value");
             bad = true;
@@ -288,13 +318,46 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
                         text.substr(0, 200) + "\"");
                 bad = true;
             }
+        } else if (a == "-ORVENsslCA") {
+            impl_->sslAuthorities = argv[++i];
+        } else if (a == "-ORVENsslKey") {
+            impl_->sslKey = argv[++i];
+        } else if (a == "-ORVENsslPassword") {
+            std::string file = argv[++i];
+            std::ifstream in(file.c_str());
+            if (!in || !std::getline(in, impl_->sslPassword)) {
+                userLog("the password file " + file + " cannot be read");
+                bad = true;
+            }
         }
     }
+    const bool ssl = !impl_->sslAuthorities.empty() || !impl_->sslKey.empty();
+    if (ssl && !bad)
+        bad = !sslOptionsUsable(endpoints, serverRule);
     if (bad)
         return;
 
+    // The ORB's own messages go to standard error only when asked for
+    // (-ORBtraceLevel): any client can provoke them, and what the module
+    // has to say is in the user log. With the SSL transport, only
+    // connections over SSL are served, and only from peers with a
+    // certificate of the authorities given.
+    const char* orbOptions[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    size_t given = 0;
+    auto option = [&](const char* name, const char* value) {
+        orbOptions[given][0] = name;
+        orbOptions[given][1] = value;
+        ++given;
+    };
+    if (!traceLevel)
+        option("traceLevel", "0");
+    if (ssl) {
+        option("serverTransportRule", "* ssl");
+        if (endpoints.empty())
+            option("endPoint", "giop:ssl::");
+    }
     try {
-        impl_->orb = ::CORBA::ORB_init(argc, argv);
+        impl_->orb = ::CORBA::ORB_init(argc, argv, "omniORB4", orbOptions);
         ::CORBA::Object_var obj = impl_->orb->resolve_initial_references("RootPOA");
         impl_->poa = PortableServer::POA::_narrow(obj);
         PortableServer::POAManager_var manager = impl_->poa->the_POAManager();
@@ -310,7 +373,7 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
     rest.push_back(argc > 0 ? argv[0] : 0);
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] != 0 ? argv[i] : "";
-        if (a == "-ORVENpriorities" || a == "-ORVENuserlog" || a == "-ORVENwait")
+        if (isRuntimeOption(a))
             ++i;
         else if (!(isPriorityString(a) && a.find(':') != a.npos))
             rest.push_back(argv[i]);
@@ -319,12 +382,76 @@ Runtime::Runtime(int& argc, char** argv, const char* name, const char* identifie
     if (priorities().present())
         setCurrentPriority(priorities().highest());
 
+    if (ssl)
+        userLog("the SSL transport is on: only peers with a certificate of the authorities in " +
+                impl_->sslAuthorities + " are served");
     std::string why;
     if (!impl_->findNaming(why))
         reportFault("naming", "no naming service: " + why +
                                   "; the module is not reachable by "
                                   "name until there is one (tried again every second)");
     started_ = true;
+}
+
+// Whether the options of the SSL transport can be used, and if so loads
+// omniORB's SSL transport (libomnisslTP4) and gives it the files; what is
+// wrong is in the user log. The transport is loaded only when it is asked
+// for, so that every program can have it whatever it was built with, and a
+// program on plain IIOP does not depend on it.
+bool Runtime::sslOptionsUsable(const std::vector<std::string>& endpoints, bool serverRule) {
+    if (impl_->sslAuthorities.empty() || impl_->sslKey.empty()) {
+        userLog(
+            "the SSL transport needs both -ORVENsslCA FILE (the certificates of the trusted "
+            "authorities) and -ORVENsslKey FILE (this program's certificate and private "
+            "key)");
+        return false;
+    }
+    for (const std::string& file : {impl_->sslAuthorities, impl_->sslKey}) {
+        if (!readable(file)) {
+            userLog("the file " + file + " of the SSL transport cannot be read");
+            return false;
+        }
+    }
+    for (const std::string& e : endpoints) {
+        if (e.compare(0, 9, "giop:ssl:") != 0) {
+            userLog("with the SSL transport every -ORBendPoint is giop:ssl:HOST:PORT, not " +
+                    e.substr(0, 200));
+            return false;
+        }
+    }
+    if (serverRule) {
+        userLog("with the SSL transport the run time sets -ORBserverTransportRule itself");
+        return false;
+    }
+    void* transport = 0;
+    for (const char* library : {"libomnisslTP4.so.2", "libomnisslTP4.so"}) {
+        transport = ::dlopen(library, RTLD_NOW | RTLD_GLOBAL);
+        if (transport != 0)
+            break;
+    }
+    if (transport == 0) {
+        const char* why = ::dlerror();
+        userLog(std::string("omniORB's SSL transport cannot be loaded (") +
+                (why != 0 ? why : "libomnisslTP4.so.2 not found") +
+                "): install it (Debian: libomniorb4-2)");
+        return false;
+    }
+    // The transport's settings: static members of its class sslContext.
+    const char** authorities = static_cast<const char**>(
+        ::dlsym(transport, "_ZN10sslContext26certificate_authority_fileE"));
+    const char** key = static_cast<const char**>(::dlsym(transport, "_ZN10sslContext8key_fileE"));
+    const char** password =
+        static_cast<const char**>(::dlsym(transport, "_ZN10sslContext17key_file_passwordE"));
+    if (authorities == 0 || key == 0 || password == 0) {
+        userLog("omniORB's SSL transport was loaded but its settings cannot be found");
+        return false;
+    }
+    // The transport reads the key only when it has a password, which may be
+    // empty.
+    *authorities = impl_->sslAuthorities.c_str();
+    *key = impl_->sslKey.c_str();
+    *password = impl_->sslPassword.c_str();
+    return true;
 }
 
 Runtime::~Runtime() {
@@ -336,8 +463,12 @@ Runtime::~Runtime() {
     events::stop();
     if (impl_->signalThreadStarted) {
         impl_->finishing = true;
-        pthread_kill(impl_->signalThread, SIGTERM);
-        pthread_join(impl_->signalThread, 0);
+        // The watcher ends when it sees the signal; one that cannot be told
+        // is left to the end of the process.
+        if (pthread_kill(impl_->signalThread, SIGTERM) == 0)
+            pthread_join(impl_->signalThread, 0);
+        else
+            pthread_detach(impl_->signalThread);
     }
     {
         std::lock_guard<std::mutex> lock(shared().mutex);
@@ -439,9 +570,23 @@ std::string Runtime::Impl::endpoints() {
                 continue;
             IIOP::ProfileBody body;
             IIOP::unmarshalProfile(decoded.profiles[i], body);
-            if (!list.empty())
-                list += ", ";
-            list += std::string(body.address.host.in()) + ":" + std::to_string(body.address.port);
+            const std::string host = body.address.host.in();
+            if (body.address.port != 0)
+                list += (list.empty() ? "" : ", ") + host + ":" + std::to_string(body.address.port);
+            for (::CORBA::ULong c = 0; c < body.components.length(); ++c) {
+                if (body.components[c].tag != IOP::TAG_SSL_SEC_TRANS)
+                    continue;
+                // SSLIOP::SSL: target supports, target requires, port.
+                const IOP::TaggedComponent& ssl = body.components[c];
+                cdrEncapsulationStream in(ssl.component_data.get_buffer(),
+                                          ssl.component_data.length(), 1);
+                ::CORBA::UShort associationOptions = 0, port = 0;
+                associationOptions <<= in;  // what the target supports
+                associationOptions <<= in;  // what it requires
+                port <<= in;
+                list += (list.empty() ? "" : ", ") + std::string("SSL ") + host + ":" +
+                        std::to_string(port);
+            }
         }
     } catch (...) {
         return "?";
@@ -456,6 +601,7 @@ void Runtime::Impl::keepBinding() {
     setThreadTimeout(2.0);
     const std::string key = "naming";
     while (!closing && !waitForShutdown(1.0)) {
+        flushUserLog();
         std::string why;
         if (!findNaming(why)) {
             reportFault(key, "no naming service: " + why);
@@ -524,11 +670,17 @@ DependencyBase* Runtime::dependency(const std::string& module) {
 }
 
 bool Runtime::activate(ModuleServant* servant) {
-    if (!started_ || servant == 0)
+    if (servant == 0)
         return false;
+    // The POA holds its own reference once the servant is active; the
+    // caller's is given up in every case, so that nothing is leaked.
+    PortableServer::ServantBase_var given(servant);
+    if (!started_) {
+        userLog("the servant is not activated: the run time did not start");
+        return false;
+    }
     try {
         impl_->selfId = impl_->poa->activate_object(servant);
-        servant->_remove_ref();
         impl_->self = impl_->poa->id_to_reference(impl_->selfId.in());
         impl_->selfHandler_ = BetaEventHandler::_narrow(impl_->self);
     } catch (const ::CORBA::Exception& e) {
@@ -585,8 +737,14 @@ void Runtime::registerHandler(const char* codeText, ::CORBA::Long code, unsigned
                             handler);
 }
 
-void Runtime::runStartup(const std::function<void()>& startup) {
-    runSection(startup);
+bool Runtime::runStartup(const std::function<void()>& startup) {
+    if (!runSection(startup)) {
+        userLog("the startup logic failed: the module ends without serving");
+        impl_->closing = true;
+        impl_->startupCv.notify_all();
+        requestShutdown();
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(impl_->startupMutex);
         impl_->startupDone = true;
@@ -594,33 +752,56 @@ void Runtime::runStartup(const std::function<void()>& startup) {
     impl_->startupCv.notify_all();
     if (started_)
         events::start(*impl_);
+    return true;
 }
 
-void Runtime::runSection(const std::function<void()>& section) {
+bool Runtime::runSection(const std::function<void()>& section) {
     try {
         section();
+        return true;
     } catch (const ::CORBA::Exception& e) {
         userLog("code section ended by " + exceptionName(e));
-        impl_->exitCode = 1;
     } catch (const std::exception& e) {
         userLog(std::string("code section ended by an exception: ") + e.what());
-        impl_->exitCode = 1;
     } catch (...) {
         userLog("code section ended by an exception");
-        impl_->exitCode = 1;
     }
+    impl_->exitCode = 1;
+    return false;
 }
 
 bool Runtime::startupDone() const {
     return impl_->startupDone;
 }
 
+bool Runtime::waitForStartup(double seconds) {
+    const double until = steadySeconds() + seconds;
+    std::unique_lock<std::mutex> lock(impl_->startupMutex);
+    while (!impl_->startupDone) {
+        double left = until - steadySeconds();
+        if (impl_->closing || left <= 0.0 || shutdownRequested())
+            return false;
+        // Looks again now and then: a shutdown does not wake this wait.
+        impl_->startupCv.wait_for(lock, std::chrono::duration<double>(std::min(left, 0.1)));
+    }
+    return true;
+}
+
 void Runtime::serveUntilShutdown() {
     waitForShutdown(-1.0);
 }
 
+void Runtime::abandon(const std::string& why) {
+    userLog(why + ": the module ends");
+    impl_->exitCode = 1;
+    requestShutdown();
+}
+
 void Runtime::finishPendingRequests(double seconds) {
-    impl_->closing = true;
+    {
+        std::lock_guard<std::mutex> lock(impl_->startupMutex);
+        impl_->closing = true;
+    }
     impl_->startupCv.notify_all();
     moduleLock().cancelWaiting();
     if (!waitNoPendingRequests(seconds)) {
@@ -642,6 +823,7 @@ int Runtime::finish() {
     events::stop();
     deactivateAllLocalChannels();
     dropAsynchronousRequests();
+    flushUserLog();
     setThreadTimeout(2.0);
     if (impl_->bound) {
         try {
@@ -782,17 +964,19 @@ ModuleServant::ModuleServant(const char*, const char*) {}
 ModuleServant::~ModuleServant() {}
 
 ::CORBA::Boolean ModuleServant::orven_subscribe(const char* subscriber, ::CORBA::Long eventcode,
-                                                BetaEventHandler_ptr handler) {
-    return events::subscribe(subscriber, eventcode, handler);
+                                                BetaEventHandler_ptr handler,
+                                                const SubscriptionToken& token) {
+    return events::subscribe(subscriber, eventcode, handler, token);
 }
 
-void ModuleServant::orven_unsubscribe(const char* subscriber, ::CORBA::Long eventcode) {
-    events::unsubscribe(subscriber, eventcode);
+void ModuleServant::orven_unsubscribe(const char* subscriber, ::CORBA::Long eventcode,
+                                      const SubscriptionToken& token) {
+    events::unsubscribe(subscriber, eventcode, token);
 }
 
 void ModuleServant::orven_deliver(const char* origin, ::CORBA::Long eventcode,
-                                  const EnteringInfo& info) {
-    events::deliver(origin, eventcode, info);
+                                  const EnteringInfo& info, const SubscriptionToken& token) {
+    events::deliver(origin, eventcode, info, token);
 }
 
 char* ModuleServant::orven_name() {
@@ -821,9 +1005,14 @@ EnteringInfo makeEnteringInfo(double minimum, double maximum) {
     info.caller = ::CORBA::string_dup(moduleName().c_str());
     info.callerSection = ::CORBA::string_dup(currentContext().section.c_str());
     info.priority = currentPriority();
+    // Negative, infinite or not a number: unbounded. A bound is at most a
+    // billion seconds, so that it fits the entering information.
+    const double most = 1e9;
     if (!(minimum >= 0.0))
         minimum = maximum = -1.0;
-    if (!(maximum >= 0.0))
+    else if (minimum > most)
+        minimum = most;
+    if (!(maximum >= 0.0) || maximum > most)
         maximum = -1.0;
     else if (maximum < minimum)
         maximum = minimum;
@@ -831,7 +1020,7 @@ EnteringInfo makeEnteringInfo(double minimum, double maximum) {
     info.timeMax = static_cast<::CORBA::Float>(maximum);
     Time now = currentTime();
     info.sent.seconds = now.seconds;
-    info.sent.microseconds = now.microseconds;
+    info.sent.microseconds = static_cast<::CORBA::Long>(now.microseconds);
     info.number = static_cast<::CORBA::ULong>(++shared().sequence);
     return info;
 }
@@ -1378,8 +1567,30 @@ int waitReply(int handle, double timeout, DynamicArguments& outputs) {
 namespace {
 
 // How long a request from another module waits for the end of the startup
-// logic before it is refused.
+// logic before it is refused, and how many may wait at a time.
 const double kStartupWaitSeconds = 60.0;
+const int kMostWaitingForStartup = 32;
+std::atomic<int> waitingForStartup(0);
+
+struct WaitingForStartup {
+    bool admitted;
+    WaitingForStartup() : admitted(++waitingForStartup <= kMostWaitingForStartup) {}
+    ~WaitingForStartup() { --waitingForStartup; }
+    WaitingForStartup(const WaitingForStartup&) = delete;
+    WaitingForStartup& operator=(const WaitingForStartup&) = delete;
+};
+
+// A time a caller expects: one that is not a number, infinite or beyond a
+// billion seconds says nothing (unbounded).
+double callerTime(::CORBA::Float seconds) {
+    return seconds >= 0.0f && seconds <= 1e9f ? static_cast<double>(seconds) : -1.0;
+}
+
+// A priority that came with a request: one outside what a priority string
+// can give is the default.
+int requestPriority(::CORBA::Long priority) {
+    return priority >= 0 && priority <= 1000000 ? static_cast<int>(priority) : -1;
+}
 
 [[noreturn]] void refuse(::CORBA::ULong minor) {
     throw ::CORBA::TRANSIENT(minor, ::CORBA::COMPLETED_NO);
@@ -1398,14 +1609,18 @@ const char* kindText(int kind) {
 
 }  // namespace
 
+bool runningModuleCode() {
+    return !currentContext().section.empty();
+}
+
 ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsigned group,
                            unsigned position, bool serialize, double designedMinimum,
                            double designedMaximum, int kind)
     : service_(service != 0 ? service : ""),
       caller_(),
       execution_(service_),
-      callerMinimum_(info.timeMin),
-      callerMaximum_(info.timeMax),
+      callerMinimum_(callerTime(info.timeMin)),
+      callerMaximum_(callerTime(info.timeMax)),
       designedMinimum_(designedMinimum),
       designedMaximum_(designedMaximum),
       kind_(kind),
@@ -1414,6 +1629,7 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
       first_(true),
       counted_(false),
       savedPriority_(currentPriority()),
+      lockDepth_(0),
       savedCode_(0) {
     Runtime* rt = Runtime::instance();
     if (rt != 0 && rt->closing())
@@ -1422,14 +1638,13 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
         refuse(kBlockedMinor);
     const char* caller = info.caller.in() != 0 ? info.caller.in() : "";
     if (callerMinimum_ >= 0.0 || callerMaximum_ >= 0.0)
-        caller_ = caller;  // for the report of an execution out of its time
-    // Calls from other modules wait for the end of the startup logic.
-    if (rt != 0 && !rt->startupDone() && caller != moduleName()) {
-        double until = steadySeconds() + kStartupWaitSeconds;
-        while (!rt->startupDone()) {
-            if (rt->closing() || waitForShutdown(0.02) || steadySeconds() > until)
-                refuse(kEndingMinor);
-        }
+        caller_ = std::string(caller).substr(0, 64);  // for a report of its time
+    // Calls from outside wait for the end of the startup logic; the module's
+    // own calls (its startup logic calling its services) do not.
+    if (rt != 0 && !rt->startupDone() && !runningModuleCode()) {
+        WaitingForStartup waiting;
+        if (!waiting.admitted || !rt->waitForStartup(kStartupWaitSeconds))
+            refuse(kEndingMinor);
     }
     beginRequest();
     counted_ = true;
@@ -1441,7 +1656,7 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
     ctx.section = service_;
     ctx.terminated = false;
     int own = priorities().service(group, position);
-    setCurrentPriority(own >= 0 ? own : static_cast<int>(info.priority));
+    setCurrentPriority(own >= 0 ? own : requestPriority(info.priority));
     if (serialize_) {
         if (!execution_.lock([rt] { return rt != 0 && rt->closing(); })) {
             ctx.section.swap(savedSection_);
@@ -1453,6 +1668,7 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
         }
         locked_ = true;
     }
+    lockDepth_ = moduleLock().depthOfThisThread();
     start_ = steadySeconds();
 }
 
@@ -1476,6 +1692,13 @@ void ServiceScope::endExecution() {
 
 ServiceScope::~ServiceScope() {
     endExecution();
+    if (moduleLock().depthOfThisThread() > lockDepth_) {
+        userLogLimited("kept lock:" + service_, what() +
+                                                    " ended holding the module's lock it took: "
+                                                    "the lock is given back");
+        while (moduleLock().depthOfThisThread() > lockDepth_)
+            moduleLock().unlock();
+    }
     if (locked_)
         moduleLock().unlock();
     if (counted_)

@@ -48,10 +48,12 @@ class ModuleServant : public virtual POA_ORVEN::OxaModule {
     virtual ~ModuleServant();
 
     ::CORBA::Boolean orven_subscribe(const char* subscriber, ::CORBA::Long eventcode,
-                                     ::ORVEN::BetaEventHandler_ptr handler);
-    void orven_unsubscribe(const char* subscriber, ::CORBA::Long eventcode);
+                                     ::ORVEN::BetaEventHandler_ptr handler,
+                                     const ::ORVEN::SubscriptionToken& token);
+    void orven_unsubscribe(const char* subscriber, ::CORBA::Long eventcode,
+                           const ::ORVEN::SubscriptionToken& token);
     void orven_deliver(const char* origin, ::CORBA::Long eventcode,
-                       const ::ORVEN::EnteringInfo& info);
+                       const ::ORVEN::EnteringInfo& info, const ::ORVEN::SubscriptionToken& token);
     char* orven_name();
     ::ORVEN::ModuleInfo* orven_info();
 };
@@ -133,6 +135,12 @@ class Runtime {
     // M14:19,G0S0:15 or -ORVENpriorities TEXT), -ORVENuserlog FILE and
     // -ORVENwait SECONDS (how long a request without a timeout of its own
     // keeps trying to reach a module that is not there, 3 by default).
+    // -ORVENsslCA FILE and -ORVENsslKey FILE (with -ORVENsslPassword FILE
+    // for a key that has one) put the program on omniORB's SSL transport
+    // with mutual authentication: it serves only connections over SSL from
+    // peers whose certificate one of the authorities in the first file
+    // signed, and shows the certificate and key of the second file (PEM)
+    // to its peers. Plain IIOP is the default.
     // Bad values of these options are refused: started() is then false.
     // Prepares the shutdown on SIGINT, SIGTERM and SIGHUP.
     Runtime(int& argc, char** argv, const char* name, const char* identifier, unsigned groups,
@@ -152,10 +160,12 @@ class Runtime {
     // made.
     DependencyBase* dependency(const std::string& module);
 
-    // Activates the servant (the POA takes it over) and binds it in the
-    // naming service under the module identifier (kind "OXA"); the binding
-    // is retried until it succeeds and kept up while the module runs.
-    bool activate(ModuleServant* servant);
+    // Activates the servant and binds it in the naming service under the
+    // module identifier (kind "OXA"); the binding is retried until it
+    // succeeds and kept up while the module runs. The run time takes over
+    // the caller's reference to the servant whatever happens: a servant
+    // that cannot be activated is released at once.
+    [[nodiscard]] bool activate(ModuleServant* servant);
     ::CORBA::Object_var selfReference();
     bool bound() const;
 
@@ -167,13 +177,21 @@ class Runtime {
 
     // Runs the startup logic (checked against its designed time
     // restriction), then opens the module to requests from other modules
-    // and starts the subscriptions of the handlers.
-    void runStartup(const std::function<void()>& startup);
-    // Runs a code section, reporting what it throws.
-    void runSection(const std::function<void()>& section);
+    // and starts the subscriptions of the handlers. False when the startup
+    // logic failed (what it threw is in the user log): the module must not
+    // serve then, and its exit code is 1.
+    [[nodiscard]] bool runStartup(const std::function<void()>& startup);
+    // Runs a code section, reporting what it throws; false when it threw.
+    bool runSection(const std::function<void()>& section);
     bool startupDone() const;
+    // Waits at most the time for the end of the startup logic; false when
+    // it has not ended by then or the module is ending.
+    bool waitForStartup(double seconds);
     // Blocks until shutdown is requested.
     void serveUntilShutdown();
+    // Something the module cannot do without failed: says so in the user
+    // log, ends the module and makes its exit code 1.
+    void abandon(const std::string& why);
     // Refuses new requests and waits for the pending ones.
     void finishPendingRequests(double seconds = 10.0);
     // Unbinds, deactivates, destroys the ORB; the program's exit code.
@@ -186,6 +204,7 @@ class Runtime {
     struct Impl;  // the ORB, POA, naming context and state of the program
 
   private:
+    bool sslOptionsUsable(const std::vector<std::string>& endpoints, bool serverRule);
     Impl* impl_;
     bool started_;
 };
@@ -335,9 +354,17 @@ int sendAsynchronous(const std::string& module, const std::string& service,
 int waitReply(int handle, double timeout, DynamicArguments& outputs);
 
 // ---- Services and code sections ----------------------------------------
+// Whether the calling thread runs code of this module: a code section, a
+// service, a handler or a monitor. The module's calls of its own services
+// (made through its own object, which the ORB serves in the calling thread)
+// are known this way, never from what a caller writes into the entering
+// information.
+bool runningModuleCode();
+
 // The scope of one execution of a service: counts it as pending, refuses it
 // when the module is ending or its requests are blocked, waits for the end
-// of the startup logic (except for the module's own calls), takes the
+// of the startup logic (except for the module's own calls: see
+// runningModuleCode; at most 32 calls wait, more are refused), takes the
 // module's lock when the service is not reentrant, sets the thread's
 // context and priority, and checks every execution (every round of a
 // permanent service) against the designed time restriction and the one the
@@ -372,6 +399,7 @@ class ServiceScope {
     bool first_;
     bool counted_;
     int savedPriority_;
+    unsigned lockDepth_;  // how often the thread holds the module's lock inside
     std::string savedSection_;
     bool savedTerminated_;
     std::string savedOrigin_;
@@ -408,9 +436,11 @@ EnteringInfo makeEnteringInfo(double minimum, double maximum);
 void refuseCall(const char* service);
 
 // ---- Signals -------------------------------------------------------------
-// Sends a beta event of this module to its own handlers and to every
-// subscribed module; the number of handlers and modules reached, -1 before
-// start-up.
+// Sends a beta event of this module: its own handlers run at once, in the
+// calling thread; the subscribed modules get it from a thread of the run
+// time, in the order the events were sent (a subscriber that is slow to
+// answer never holds up the sender). The number of own handlers run and of
+// modules the event is sent to; -1 before the run time started.
 int sendBetaEvent(::CORBA::Long code);
 // Runs the module's own handlers of a notification; their number, -1
 // before start-up.

@@ -1,15 +1,34 @@
 // VOXL: beta events and notifications, subscriptions and their renewal.
 #include "orven_events.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <map>
+#include <random>
 #include <set>
 #include <thread>
 
 namespace ORVEN {
 namespace events {
+
+SubscriptionToken makeToken() {
+    ::CORBA::ULongLong words[2] = {0, 0};
+    while (words[0] == 0 && words[1] == 0) {
+        if (::getrandom(words, sizeof words, 0) != static_cast<ssize_t>(sizeof words)) {
+            std::random_device device;
+            for (::CORBA::ULongLong& w : words)
+                w = (static_cast<::CORBA::ULongLong>(device()) << 32) ^ device();
+        }
+    }
+    SubscriptionToken token;
+    token.high = words[0];
+    token.low = words[1];
+    return token;
+}
 
 namespace {
 
@@ -30,20 +49,37 @@ struct HandlerService {
     HandlerFunction function;
 };
 
+bool sameToken(const SubscriptionToken& a, const SubscriptionToken& b) {
+    // Every bit is looked at, whatever the first difference.
+    return ((a.high ^ b.high) | (a.low ^ b.low)) == 0;
+}
+
 // A producer whose events this module handles or waits for.
 struct Producer {
     std::string name;  // its module name, learnt when it is first reached
     BetaEventProducer_var object;
     std::set<::CORBA::Long> subscribed;  // codes it has taken
     bool everSubscribed = false;
+    SubscriptionToken token = makeToken();  // given to it, kept for good
 };
 
 struct Subscriber {
     std::string name;
     ::CORBA::Long code;
     BetaEventHandler_var handler;
+    SubscriptionToken token;
     double expires;
 };
+
+struct Outgoing {
+    ::CORBA::Long code;
+    EnteringInfo info;
+};
+// Events waiting for their delivery at most; more are not sent.
+const size_t kMostOutgoing = 1024;
+// How long the subscribers of an event that is sent while the module ends
+// may take together.
+const double kLastDeliveriesSeconds = 2.0;
 
 struct Arrivals {
     unsigned long count = 0;
@@ -63,6 +99,13 @@ struct State {
     bool running = false;
     std::condition_variable wake;
     std::thread keeper;
+    // This module's events on their way to the subscribers: a thread of
+    // their own delivers them, so that a subscriber that is slow to answer
+    // never holds up the module's services.
+    std::deque<Outgoing> outbox;
+    std::condition_variable sending;
+    std::thread sender;
+    bool sendingStopped = false;
 };
 
 State& state() {
@@ -99,11 +142,13 @@ std::map<std::string, std::set<::CORBA::Long>> needed(State& s) {
 void renew(State& s, const std::string& producer, const std::set<::CORBA::Long>& codes) {
     BetaEventProducer_var object;
     std::string name;
+    SubscriptionToken token;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         Producer& p = s.producers[producer];
         object = BetaEventProducer::_duplicate(p.object.in());
         name = p.name;
+        token = p.token;
     }
     const std::string shown = name.empty() ? producer : name;
     std::string why;
@@ -136,7 +181,7 @@ void renew(State& s, const std::string& producer, const std::set<::CORBA::Long>&
     std::set<::CORBA::Long> taken;
     try {
         for (std::set<::CORBA::Long>::const_iterator c = codes.begin(); c != codes.end(); ++c) {
-            if (!object->orven_subscribe(me.c_str(), *c, self.in())) {
+            if (!object->orven_subscribe(me.c_str(), *c, self.in(), token)) {
                 reportFault(faultKey(producer), "module " + name + " refused the subscription to " +
                                                     "its beta event " + std::to_string(*c) +
                                                     "; tried again every second");
@@ -197,16 +242,19 @@ void keeperLoop(State& s) {
         lock.unlock();
         for (size_t i = 0; i < drop.size(); ++i) {
             BetaEventProducer_var object;
+            SubscriptionToken token;
             {
                 std::lock_guard<std::mutex> l(s.mutex);
                 Producer& p = s.producers[drop[i].first];
                 p.subscribed.erase(drop[i].second);
                 object = BetaEventProducer::_duplicate(p.object.in());
+                token = p.token;
             }
             try {
                 if (!::CORBA::is_nil(object))
-                    object->orven_unsubscribe(moduleName().c_str(), drop[i].second);
+                    object->orven_unsubscribe(moduleName().c_str(), drop[i].second, token);
             } catch (const ::CORBA::Exception&) {
+                // A producer that does not answer drops the subscription by itself.
             }
         }
         for (std::map<std::string, std::set<::CORBA::Long>>::const_iterator w = want.begin();
@@ -293,7 +341,10 @@ void start(Host& host) {
     s.keeper = std::thread([&s] { keeperLoop(s); });
 }
 
+void stopSending();
+
 void stop() {
+    stopSending();
     State& s = state();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -304,15 +355,20 @@ void stop() {
     s.wake.notify_all();
     s.keeper.join();
     // Tell the producers at once that this module is gone.
-    std::vector<std::pair<BetaEventProducer_var, ::CORBA::Long>> given;
+    struct Given {
+        BetaEventProducer_var producer;
+        ::CORBA::Long code;
+        SubscriptionToken token;
+    };
+    std::vector<Given> given;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         for (std::map<std::string, Producer>::iterator p = s.producers.begin();
              p != s.producers.end(); ++p) {
             for (std::set<::CORBA::Long>::const_iterator c = p->second.subscribed.begin();
                  c != p->second.subscribed.end(); ++c)
-                given.push_back(
-                    std::make_pair(BetaEventProducer::_duplicate(p->second.object.in()), *c));
+                given.push_back(Given{BetaEventProducer::_duplicate(p->second.object.in()), *c,
+                                      p->second.token});
             p->second.subscribed.clear();
         }
     }
@@ -320,9 +376,10 @@ void stop() {
     const std::string me = moduleName();
     for (size_t i = 0; i < given.size(); ++i) {
         try {
-            if (!::CORBA::is_nil(given[i].first))
-                given[i].first->orven_unsubscribe(me.c_str(), given[i].second);
+            if (!::CORBA::is_nil(given[i].producer))
+                given[i].producer->orven_unsubscribe(me.c_str(), given[i].code, given[i].token);
         } catch (const ::CORBA::Exception&) {
+            // Its lease ends the subscription.
         }
     }
     setCallTimeout(0.0);
@@ -340,17 +397,21 @@ void clear() {
     s.host = 0;
 }
 
-bool subscribe(const char* subscriber, ::CORBA::Long code, BetaEventHandler_ptr handler) {
+bool subscribe(const char* subscriber, ::CORBA::Long code, BetaEventHandler_ptr handler,
+               const SubscriptionToken& token) {
+    const SubscriptionToken none = {0, 0};
     if (subscriber == 0 || *subscriber == '\0' || ::CORBA::is_nil(handler) ||
+        sameToken(token, none) ||
         std::char_traits<char>::length(subscriber) > kLongestSubscriberName)
         return false;
     State& s = state();
     double expires = steadySeconds() + kLeaseSeconds;
     std::lock_guard<std::mutex> lock(s.mutex);
     for (size_t i = 0; i < s.subscribers.size(); ++i) {
-        if (s.subscribers[i].name == subscriber && s.subscribers[i].code == code) {
-            s.subscribers[i].handler = BetaEventHandler::_duplicate(handler);
-            s.subscribers[i].expires = expires;
+        Subscriber& sub = s.subscribers[i];
+        if (sub.name == subscriber && sub.code == code && sameToken(sub.token, token)) {
+            sub.handler = BetaEventHandler::_duplicate(handler);
+            sub.expires = expires;
             return true;
         }
     }
@@ -360,7 +421,7 @@ bool subscribe(const char* subscriber, ::CORBA::Long code, BetaEventHandler_ptr 
                                        [now](const Subscriber& x) { return x.expires < now; }),
                         s.subscribers.end());
     if (s.subscribers.size() >= kMostSubscribers) {
-        userLogLimited("subscribers", "subscription of " + std::string(subscriber) +
+        userLogLimited("subscribers", "subscription of " + std::string(subscriber).substr(0, 64) +
                                           " refused: too many subscriptions");
         return false;
     }
@@ -368,46 +429,61 @@ bool subscribe(const char* subscriber, ::CORBA::Long code, BetaEventHandler_ptr 
     sub.name = subscriber;
     sub.code = code;
     sub.handler = BetaEventHandler::_duplicate(handler);
+    sub.token = token;
     sub.expires = expires;
     s.subscribers.push_back(sub);
-    userLogLimited("subscriber:" + sub.name + ":" + std::to_string(code),
-                   "module " + sub.name + " subscribed to beta event " + std::to_string(code), 1.0);
+    userLogLimited(
+        "subscriber:" + sub.name.substr(0, 64) + ":" + std::to_string(code),
+        "module " + sub.name.substr(0, 64) + " subscribed to beta event " + std::to_string(code));
     return true;
 }
 
-void unsubscribe(const char* subscriber, ::CORBA::Long code) {
+void unsubscribe(const char* subscriber, ::CORBA::Long code, const SubscriptionToken& token) {
     if (subscriber == 0)
         return;
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.subscribers.erase(
-        std::remove_if(s.subscribers.begin(), s.subscribers.end(),
-                       [&](const Subscriber& x) { return x.name == subscriber && x.code == code; }),
-        s.subscribers.end());
+    s.subscribers.erase(std::remove_if(s.subscribers.begin(), s.subscribers.end(),
+                                       [&](const Subscriber& x) {
+                                           return x.name == subscriber && x.code == code &&
+                                                  sameToken(x.token, token);
+                                       }),
+                        s.subscribers.end());
 }
 
-void deliver(const char* origin, ::CORBA::Long code, const EnteringInfo& info) {
-    std::string from = origin != 0 ? origin : "";
+void dropSubscribers() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.subscribers.clear();
+}
+
+void deliver(const char* origin, ::CORBA::Long code, const EnteringInfo& info,
+             const SubscriptionToken& token) {
+    const std::string claimed = origin != 0 ? std::string(origin).substr(0, 64) : std::string();
     State& s = state();
     std::string producer;
+    std::string name;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         std::map<std::string, std::set<::CORBA::Long>> want = needed(s);
         for (std::map<std::string, Producer>::const_iterator p = s.producers.begin();
              p != s.producers.end(); ++p) {
-            if (p->second.name == from && want[p->first].count(code) != 0) {
+            if (sameToken(p->second.token, token) && !p->second.name.empty() &&
+                want[p->first].count(code) != 0) {
                 producer = p->first;
+                name = p->second.name;
                 break;
             }
         }
     }
     if (producer.empty()) {
-        userLogLimited("unexpected:" + from.substr(0, 64),
-                       "beta event " + std::to_string(code) + " from \"" + from.substr(0, 64) +
-                           "\" ignored: this module did not subscribe to it");
+        userLogLimited("refused delivery:" + claimed,
+                       "beta event " + std::to_string(code) + " said to come from \"" + claimed +
+                           "\" refused: it does not carry the token of a subscription of this "
+                           "module");
         return;
     }
-    dispatch(producer, from, code, info);
+    dispatch(producer, name, code, info);
 }
 
 std::vector<std::string> handledEvents() {
@@ -425,6 +501,86 @@ std::vector<std::string> handledEvents() {
 
 // ---- Signals of module code ----------------------------------------------
 
+namespace events {
+
+// Drops the subscription a delivery failed for; the caller holds no lock.
+void dropFailed(State& s, const Subscriber& target, const ::CORBA::Exception& e) {
+    userLogLimited("dropped:" + target.name.substr(0, 64),
+                   "subscriber " + target.name.substr(0, 64) + " of beta event " +
+                       std::to_string(target.code) + " dropped: it does not answer (" +
+                       exceptionName(e) + ")");
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (size_t k = 0; k < s.subscribers.size();) {
+        if (s.subscribers[k].name == target.name && s.subscribers[k].code == target.code &&
+            sameToken(s.subscribers[k].token, target.token))
+            s.subscribers.erase(s.subscribers.begin() + static_cast<long>(k));
+        else
+            ++k;
+    }
+}
+
+// The thread that delivers this module's events, one after the other, to
+// the modules subscribed to them at the time.
+void sendLoop(State& s) {
+    setCallTimeout(1.0);
+    const std::string name = moduleName();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    double until = -1.0;  // once stopped: the end of the last deliveries
+    for (;;) {
+        if (s.outbox.empty()) {
+            if (s.sendingStopped)
+                break;
+            s.sending.wait(lock);
+            continue;
+        }
+        if (s.sendingStopped) {
+            if (until < 0.0)
+                until = steadySeconds() + kLastDeliveriesSeconds;
+            else if (steadySeconds() > until) {
+                userLog(std::to_string(s.outbox.size()) +
+                        " beta event(s) not delivered: the module ended first");
+                s.outbox.clear();
+                break;
+            }
+        }
+        Outgoing event = s.outbox.front();
+        s.outbox.pop_front();
+        std::vector<Subscriber> targets;
+        const double now = steadySeconds();
+        for (size_t i = 0; i < s.subscribers.size(); ++i) {
+            if (s.subscribers[i].code == event.code && s.subscribers[i].expires >= now)
+                targets.push_back(s.subscribers[i]);
+        }
+        lock.unlock();
+        for (size_t i = 0; i < targets.size(); ++i) {
+            try {
+                targets[i].handler->orven_deliver(name.c_str(), event.code, event.info,
+                                                  targets[i].token);
+            } catch (const ::CORBA::Exception& e) {
+                dropFailed(s, targets[i], e);
+            }
+        }
+        lock.lock();
+    }
+    setCallTimeout(0.0);
+}
+
+void stopSending() {
+    State& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.sender.joinable())
+            return;
+        s.sendingStopped = true;
+    }
+    s.sending.notify_all();
+    s.sender.join();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.sendingStopped = false;
+}
+
+}  // namespace events
+
 int sendBetaEvent(::CORBA::Long code) {
     if (Runtime::instance() == 0)
         return -1;
@@ -433,45 +589,45 @@ int sendBetaEvent(::CORBA::Long code) {
     EnteringInfo info = makeEnteringInfo(-1.0, -1.0);
     int reached = events::dispatch(self, name, code, info);
     events::State& s = events::state();
-    std::vector<events::Subscriber> targets;
-    double now = steadySeconds();
+    int subscribed = 0;
+    const double now = steadySeconds();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         for (size_t i = 0; i < s.subscribers.size();) {
             events::Subscriber& sub = s.subscribers[i];
             if (sub.expires < now) {
-                userLog("subscriber " + sub.name + " of beta event " + std::to_string(sub.code) +
-                        " dropped: its subscription was not renewed");
+                userLogLimited("dropped:" + sub.name.substr(0, 64),
+                               "subscriber " + sub.name.substr(0, 64) + " of beta event " +
+                                   std::to_string(sub.code) +
+                                   " dropped: its subscription was not renewed");
                 s.subscribers.erase(s.subscribers.begin() + static_cast<long>(i));
                 continue;
             }
             if (sub.code == code)
-                targets.push_back(sub);
+                ++subscribed;
             ++i;
         }
-    }
-    if (targets.empty())
-        return reached;
-    events::setCallTimeout(1.0);
-    for (size_t i = 0; i < targets.size(); ++i) {
-        try {
-            targets[i].handler->orven_deliver(name.c_str(), code, info);
-            ++reached;
-        } catch (const ::CORBA::Exception& e) {
-            userLog("subscriber " + targets[i].name + " of beta event " + std::to_string(code) +
-                    " dropped: it does not answer (" + events::exceptionName(e) + ")");
-            std::lock_guard<std::mutex> lock(s.mutex);
-            for (size_t k = 0; k < s.subscribers.size();) {
-                if (s.subscribers[k].name == targets[i].name && s.subscribers[k].code == code &&
-                    s.subscribers[k].handler.in() == targets[i].handler.in())
-                    s.subscribers.erase(s.subscribers.begin() + static_cast<long>(k));
-                else
-                    ++k;
+        if (subscribed == 0)
+            return reached;
+        if (s.outbox.size() >= events::kMostOutgoing) {
+            userLogLimited("outbox", "beta event " + std::to_string(code) +
+                                         " not sent: " + std::to_string(events::kMostOutgoing) +
+                                         " events wait for their delivery already");
+            return reached;
+        }
+        s.outbox.push_back(events::Outgoing{code, info});
+        if (!s.sender.joinable()) {
+            try {
+                s.sender = std::thread([&s] { events::sendLoop(s); });
+            } catch (const std::system_error& e) {
+                s.outbox.clear();
+                userLogLimited("outbox", std::string("beta events cannot be sent: ") + e.what());
+                return reached;
             }
         }
     }
-    events::setCallTimeout(0.0);
-    return reached;
+    s.sending.notify_one();
+    return reached + subscribed;
 }
 
 int sendNotification(::CORBA::Long code) {

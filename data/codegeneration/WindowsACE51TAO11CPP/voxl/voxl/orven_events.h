@@ -7,14 +7,18 @@
 //
 // Protocol (operations of ORVEN::BetaEventProducer and BetaEventHandler in
 // orven.idl): a module with handlers of another module's events calls
-// orven_subscribe(own identifier, code, own object) on that producer once a
-// second for every code it handles. The producer keeps a subscription for
-// kLeaseSeconds after its last renewal, so a subscriber that is gone drops
-// out by itself, and drops it at once when a delivery fails; a producer
-// that was restarted gets every subscription back within a second. An
-// event is delivered with orven_deliver(producer's name, code, info), and
-// the subscriber runs it only when it comes from a producer it subscribed
-// to under that name.
+// orven_subscribe(own name, code, own object, token) on that producer once
+// a second for every code it handles. The token is an unpredictable number
+// the subscriber makes once for each producer and keeps. The producer keeps
+// a subscription for kLeaseSeconds after its last renewal, so a subscriber
+// that is gone drops out by itself, and drops it at once when a delivery
+// fails; a producer that was restarted gets every subscription back within
+// a second. Only the token a subscription was made with ends it. An event
+// is delivered with orven_deliver(producer's name, code, info, token), and
+// the subscriber runs it only when the token is the one it gave to a
+// producer it subscribed to for that code; the origin its handlers see is
+// the name that producer gave itself. Whatever else arrives (a forged
+// delivery, one of the module's own notifications) is refused.
 #ifndef ORVEN_VOXL_EVENTS_H_INCLUDED
 #define ORVEN_VOXL_EVENTS_H_INCLUDED
 
@@ -50,10 +54,19 @@ void stop();
 void clear();
 
 // Producer side: the operations of ORVEN::BetaEventProducer.
-bool subscribe(const char* subscriber, ::CORBA::Long code, ::ORVEN::BetaEventHandler_ptr handler);
-void unsubscribe(const char* subscriber, ::CORBA::Long code);
+bool subscribe(const char* subscriber, ::CORBA::Long code, ::ORVEN::BetaEventHandler_ptr handler,
+               const ::ORVEN::SubscriptionToken& token);
+void unsubscribe(const char* subscriber, ::CORBA::Long code,
+                 const ::ORVEN::SubscriptionToken& token);
+// Forgets every subscriber of this module's events, as a producer that was
+// started again has none.
+void dropSubscribers();
 // Subscriber side: ORVEN::BetaEventHandler::orven_deliver.
-void deliver(const char* origin, ::CORBA::Long code, const ::ORVEN::EnteringInfo& info);
+void deliver(const char* origin, ::CORBA::Long code, const ::ORVEN::EnteringInfo& info,
+             const ::ORVEN::SubscriptionToken& token);
+
+// A new unpredictable token (never all zero).
+::ORVEN::SubscriptionToken makeToken();
 
 // "<producer>:<code>" of every event the module handles.
 std::vector<std::string> handledEvents();

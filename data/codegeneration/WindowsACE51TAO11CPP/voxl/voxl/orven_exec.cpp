@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -144,7 +145,8 @@ ShutdownState& shutdownState() {
 }
 
 // Waits on cv until pred() or the time has passed (negative: no limit; a
-// wait of more than a day is cut to a day).
+// wait of more than a day is cut to a day, one that is not a number does
+// not wait).
 template <typename Pred>
 bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, double seconds,
              Pred pred) {
@@ -152,8 +154,8 @@ bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, do
         cv.wait(lock, pred);
         return true;
     }
-    if (seconds > 86400.0)
-        seconds = 86400.0;
+    if (!(seconds <= 86400.0))
+        seconds = std::isnan(seconds) ? 0.0 : 86400.0;
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
     return cv.wait_until(lock, deadline, pred);
@@ -341,6 +343,11 @@ bool ModuleLock::heldByThisThread() const {
     return depth_ > 0 && owner_ == std::this_thread::get_id();
 }
 
+unsigned ModuleLock::depthOfThisThread() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return depth_ > 0 && owner_ == std::this_thread::get_id() ? depth_ : 0;
+}
+
 unsigned ModuleLock::release() {
     unsigned depth = 0;
     {
@@ -371,6 +378,18 @@ void ModuleLock::cancelWaiting() {
 ModuleLock& moduleLock() {
     static ModuleLock lock;
     return lock;
+}
+
+int lockModule() {
+    moduleLock().lock();
+    return 0;
+}
+
+int unlockModule() {
+    if (!moduleLock().heldByThisThread())
+        return -1;
+    moduleLock().unlock();
+    return 0;
 }
 
 // ---- Services -----------------------------------------------------------
@@ -616,7 +635,9 @@ bool MonitorThread::start(const std::string& name, unsigned group, unsigned posi
     try {
         thread_ = std::thread([state, routine, priority]() {
             setCurrentPriority(priority);
-            applyThreadPriority(priority);
+            if (priority >= 0 && !applyThreadPriority(priority))
+                userLog("monitor " + state->name + " runs at the default priority: the system " +
+                        "refused its priority " + std::to_string(priority));
             currentContext().section = state->name;
             try {
                 routine();
@@ -675,14 +696,24 @@ namespace {
 const int kMaxChannels = 64;
 const long kMaxMessage = 8192 - 12;  // payload; 12 bytes carry the send time
 
+// An open channel. Senders and receivers hold it while they use its
+// descriptor, so that a deactivation in another thread never closes the
+// descriptor under them (the system could give its number to the next
+// queue opened): the last holder closes it. A deactivated channel ends the
+// waits of its holders.
 struct Channel {
     mqd_t queue = static_cast<mqd_t>(-1);
     std::string path;
+    std::atomic<bool> closed{false};
+    ~Channel() {
+        if (queue != static_cast<mqd_t>(-1) && ::mq_close(queue) != 0)
+            userLog("local channel " + path + " could not be closed: " + std::strerror(errno));
+    }
 };
 
 struct ChannelTable {
     std::mutex mutex;
-    Channel channels[kMaxChannels];
+    std::shared_ptr<Channel> channels[kMaxChannels];
 };
 
 ChannelTable& channelTable() {
@@ -703,17 +734,21 @@ bool channelName(const std::string& name, std::string& path) {
     return true;
 }
 
-mqd_t queueOf(int id) {
+std::shared_ptr<Channel> channelOf(int id) {
     ChannelTable& t = channelTable();
     std::lock_guard<std::mutex> lock(t.mutex);
     if (id < 0 || id >= kMaxChannels)
-        return static_cast<mqd_t>(-1);
-    return t.channels[id].queue;
+        return std::shared_ptr<Channel>();
+    return t.channels[id];
 }
 
 struct timespec deadlineAfter(long ms) {
     struct timespec ts;
-    ::clock_gettime(CLOCK_REALTIME, &ts);
+    if (::clock_gettime(CLOCK_REALTIME, &ts) != 0) {
+        Time now = currentTime();
+        ts.tv_sec = static_cast<time_t>(now.seconds);
+        ts.tv_nsec = now.microseconds * 1000L;
+    }
     ts.tv_sec += ms / 1000;
     ts.tv_nsec += (ms % 1000) * 1000000L;
     if (ts.tv_nsec >= 1000000000L) {
@@ -727,12 +762,20 @@ struct timespec deadlineAfter(long ms) {
 
 int activateLocalChannel(int id, const std::string& name, bool create) {
     std::string path;
-    if (id < 0 || id >= kMaxChannels || !channelName(name, path))
+    if (id < 0 || id >= kMaxChannels || !channelName(name, path)) {
+        userLogLimited("channel:" + std::to_string(id),
+                       "local channel " + std::to_string(id) + " (" + name.substr(0, 64) +
+                           ") not activated: the number must be 0 to 63 and the name 1 to 200 "
+                           "characters");
         return -1;
+    }
     ChannelTable& t = channelTable();
     std::lock_guard<std::mutex> lock(t.mutex);
-    if (t.channels[id].queue != static_cast<mqd_t>(-1))
+    if (t.channels[id]) {
+        userLogLimited("channel:" + std::to_string(id), "local channel " + std::to_string(id) +
+                                                            " not activated again: it is active");
         return -2;
+    }
     struct mq_attr attr;
     std::memset(&attr, 0, sizeof attr);
     attr.mq_maxmsg = 10;
@@ -743,22 +786,40 @@ int activateLocalChannel(int id, const std::string& name, bool create) {
         userLog("local channel " + name + " could not be opened: " + std::strerror(errno));
         return -3;
     }
-    t.channels[id].queue = q;
-    t.channels[id].path = path;
+    std::shared_ptr<Channel> channel = std::make_shared<Channel>();
+    channel->queue = q;
+    channel->path = path;
+    t.channels[id] = channel;
     return 0;
 }
 
-int deactivateLocalChannel(int id, bool remove) {
+namespace {
+
+// Takes channel id out of the table; empty when it is not active.
+std::shared_ptr<Channel> takeChannel(int id) {
+    std::shared_ptr<Channel> channel;
     ChannelTable& t = channelTable();
     std::lock_guard<std::mutex> lock(t.mutex);
-    if (id < 0 || id >= kMaxChannels || t.channels[id].queue == static_cast<mqd_t>(-1))
+    if (id >= 0 && id < kMaxChannels)
+        channel.swap(t.channels[id]);
+    return channel;
+}
+
+}  // namespace
+
+int deactivateLocalChannel(int id, bool remove) {
+    std::shared_ptr<Channel> channel = takeChannel(id);
+    if (!channel) {
+        // The atom has no result: a mistake of the module's code is said here.
+        userLogLimited("channel:" + std::to_string(id), "local channel " + std::to_string(id) +
+                                                            " not deactivated: it is not active");
         return -1;
-    ::mq_close(t.channels[id].queue);
-    if (remove)
-        ::mq_unlink(t.channels[id].path.c_str());
-    t.channels[id].queue = static_cast<mqd_t>(-1);
-    t.channels[id].path.clear();
-    return 0;
+    }
+    channel->closed = true;
+    if (remove && ::mq_unlink(channel->path.c_str()) != 0 && errno != ENOENT)
+        userLog("local channel " + channel->path +
+                " could not be removed: " + std::strerror(errno));
+    return 0;  // the descriptor is closed by its last holder
 }
 
 namespace {
@@ -776,9 +837,10 @@ long timeoutMilliseconds(double seconds) {
 int sendLocalMessage(int id, const std::string& data, long length, unsigned priority,
                      double timeout) {
     long timeoutMs = timeoutMilliseconds(timeout);
-    mqd_t q = queueOf(id);
-    if (q == static_cast<mqd_t>(-1))
+    std::shared_ptr<Channel> channel = channelOf(id);
+    if (!channel)
         return -1;
+    const mqd_t q = channel->queue;
     size_t n = length <= 0
                    ? data.size()
                    : (static_cast<size_t>(length) < data.size() ? static_cast<size_t>(length)
@@ -801,6 +863,8 @@ int sendLocalMessage(int id, const std::string& data, long length, unsigned prio
         // Wait in slices so that a shutdown of the module ends the wait.
         long slice = timeoutMs > 0 && timeoutMs < 200 ? timeoutMs : 200;
         struct timespec ts = deadlineAfter(slice);
+        if (channel->closed)
+            return -1;
         if (::mq_timedsend(q, buf.data(), buf.size(), priority, &ts) == 0)
             return 0;
         if (errno != ETIMEDOUT && errno != EINTR)
@@ -818,9 +882,10 @@ int sendLocalMessage(int id, const std::string& data, long length, unsigned prio
 int receiveLocalMessage(int id, long maxLength, double timeout, std::string& data, Time& when,
                         unsigned& priority) {
     long timeoutMs = timeoutMilliseconds(timeout);
-    mqd_t q = queueOf(id);
-    if (q == static_cast<mqd_t>(-1))
+    std::shared_ptr<Channel> channel = channelOf(id);
+    if (!channel)
         return -1;
+    const mqd_t q = channel->queue;
     struct mq_attr attr;
     if (::mq_getattr(q, &attr) != 0)
         return -3;
@@ -830,6 +895,8 @@ int receiveLocalMessage(int id, long maxLength, double timeout, std::string& dat
     for (;;) {
         long slice = timeoutMs > 0 && timeoutMs < 200 ? timeoutMs : 200;
         struct timespec ts = deadlineAfter(slice);
+        if (channel->closed)
+            return -1;
         unsigned prio = 0;
         ssize_t got = ::mq_timedreceive(q, buf.data(), buf.size(), &prio, &ts);
         if (got >= 12) {
@@ -861,8 +928,11 @@ int receiveLocalMessage(int id, long maxLength, double timeout, std::string& dat
 }
 
 void deactivateAllLocalChannels() {
-    for (int i = 0; i < kMaxChannels; ++i)
-        deactivateLocalChannel(i, false);
+    for (int i = 0; i < kMaxChannels; ++i) {
+        std::shared_ptr<Channel> channel = takeChannel(i);
+        if (channel)
+            channel->closed = true;
+    }
 }
 
 }  // namespace ORVEN

@@ -86,6 +86,8 @@ class ModuleLock {
     bool lockUnless(const std::function<bool()>& giveUp);
     void unlock();
     bool heldByThisThread() const;
+    // How often the calling thread holds the lock (0: not at all).
+    unsigned depthOfThisThread() const;
     // Gives the lock up entirely while the calling thread waits for
     // something else; the depth to hand to reacquire (0: it was not held).
     unsigned release();
@@ -114,6 +116,32 @@ class ModuleLockRelease {
   private:
     unsigned depth_;
 };
+
+// The module's lock for reentrant code. A REENTRANT service runs beside the
+// others; where it reads or changes the module's state it takes the lock
+// for a block (the atom module-lock):
+//     { ORVEN::ModuleLockScope lock; frames = frames + 1; }
+// The lock is given back at the end of the block, also when the block is
+// left by return or an exception. A thread that holds the lock may take it
+// again (a non-reentrant service holds it already).
+class ModuleLockScope {
+  public:
+    ModuleLockScope() { moduleLock().lock(); }
+    ~ModuleLockScope() { moduleLock().unlock(); }
+    ModuleLockScope(const ModuleLockScope&) = delete;
+    ModuleLockScope& operator=(const ModuleLockScope&) = delete;
+};
+// A name of its own for each ModuleLockScope the atom writes.
+#define ORVEN_MODULE_LOCK_JOIN2(a, b) a##b
+#define ORVEN_MODULE_LOCK_JOIN(a, b) ORVEN_MODULE_LOCK_JOIN2(a, b)
+#define ORVEN_MODULE_LOCK_SCOPE ORVEN_MODULE_LOCK_JOIN(orven_module_lock_, __LINE__)
+
+// The same without a block (the atoms module-lock-take and
+// module-lock-release): 0 taken; 0 given back, -1 when the calling thread
+// does not hold it. A service that ends still holding the lock it took
+// this way gives it back then (and says so in the user log).
+int lockModule();
+int unlockModule();
 
 // ---- Services -----------------------------------------------------------
 // What the generated servant tells the run time about each service.
@@ -208,10 +236,11 @@ class MonitorThread {
 
     // Runs routine in a new thread at the priority of service (group,
     // position); false when the thread cannot be started.
-    bool start(const std::string& name, unsigned group, unsigned position, void (*routine)());
+    [[nodiscard]] bool start(const std::string& name, unsigned group, unsigned position,
+                             void (*routine)());
     // Waits for the end of the routine; after the time limit the thread is
     // left running, reported in the user log, and false is returned.
-    bool join(double seconds = 5.0);
+    [[nodiscard]] bool join(double seconds = 5.0);
     bool running() const;
 
   private:

@@ -19,10 +19,18 @@ const size_t kLongestMessage = 4000;
 // forgotten (a client cannot make the run time grow without bound).
 const size_t kMostKeys = 1024;
 
+// One key of limited lines: the window that began with the last line
+// written, and what was left out of it.
 struct Limited {
-    double last = 0.0;
+    double windowStart = 0.0;
+    double interval = 1.0;
     unsigned long leftOut = 0;
+    std::string message;
 };
+
+// Limited lines of every key together are written at most this often per
+// second; the rest is counted and said in one line.
+const unsigned kLimitedLinesPerSecond = 50;
 
 struct Fault {
     double since = 0.0;
@@ -33,6 +41,10 @@ struct LogState {
     std::FILE* file = 0;
     std::string last;
     std::map<std::string, Limited> limited;
+    double lastSweep = 0.0;
+    double budgetStart = 0.0;
+    unsigned budgetUsed = 0;
+    unsigned long budgetLeftOut = 0;
     std::map<std::string, Fault> faults;
 };
 
@@ -63,11 +75,17 @@ void writeLine(LogState& s, const std::string& message) {
     }
     std::string name = moduleName();
     std::string line = stamp() + " [" + (name.empty() ? std::string("?") : name) + "] " + text;
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    if (s.file != 0) {
-        std::fprintf(s.file, "%s\n", line.c_str());
-        std::fflush(s.file);
+    // Standard error has nowhere else to go when it fails.
+    (void)std::fprintf(stderr, "%s\n", line.c_str());
+    (void)std::fflush(stderr);
+    if (s.file != 0 &&
+        (std::fprintf(s.file, "%s\n", line.c_str()) < 0 || std::fflush(s.file) != 0)) {
+        (void)std::fprintf(stderr,
+                           "%s [%s] the user log file cannot be written any more: only "
+                           "standard error has the log from now on\n",
+                           stamp().c_str(), name.c_str());
+        (void)std::fclose(s.file);
+        s.file = 0;
     }
     s.last = line;
 }
@@ -86,40 +104,112 @@ void userLog(const std::string& message) {
     writeLine(s, message);
 }
 
+namespace {
+
+std::string periodText(double interval) {
+    if (interval == 1.0)
+        return "in the last second";
+    return "in the last " + formatSeconds(interval) + " seconds";
+}
+
+// Whether one more limited line may be written now; the caller holds the
+// log's mutex. A second over, what was left out of it is said first.
+bool takeBudget(LogState& s, double now) {
+    if (now - s.budgetStart >= 1.0) {
+        if (s.budgetLeftOut > 0) {
+            writeLine(s, "... and " + std::to_string(s.budgetLeftOut) +
+                             " more lines of repeated events in the last second, left out to keep "
+                             "the log readable");
+        }
+        s.budgetStart = now;
+        s.budgetUsed = 0;
+        s.budgetLeftOut = 0;
+    }
+    if (s.budgetUsed >= kLimitedLinesPerSecond) {
+        ++s.budgetLeftOut;
+        return false;
+    }
+    ++s.budgetUsed;
+    return true;
+}
+
+// Says how many lines of a key were left out of its window.
+void closeWindow(LogState& s, Limited& l, double now) {
+    if (l.leftOut == 0)
+        return;
+    if (takeBudget(s, now)) {
+        writeLine(s, l.message + " ... and " + std::to_string(l.leftOut) + " more like this " +
+                         periodText(l.interval));
+    } else {
+        s.budgetLeftOut += l.leftOut;
+    }
+    l.leftOut = 0;
+}
+
+// Closes every window that is over; the caller holds the log's mutex.
+void sweep(LogState& s, double now) {
+    s.lastSweep = now;
+    for (std::map<std::string, Limited>::iterator it = s.limited.begin(); it != s.limited.end();
+         ++it) {
+        if (it->second.leftOut > 0 && now - it->second.windowStart >= it->second.interval)
+            closeWindow(s, it->second, now);
+    }
+    if (s.budgetLeftOut > 0 && now - s.budgetStart >= 1.0)
+        takeBudget(s, now);
+}
+
+}  // namespace
+
 void userLogLimited(const std::string& key, const std::string& message, double interval) {
+    if (!(interval > 0.0) || interval > 3600.0)
+        interval = 1.0;
     LogState& s = logState();
     double now = steadySeconds();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (now - s.lastSweep >= 0.25)
+        sweep(s, now);
     std::map<std::string, Limited>::iterator it = s.limited.find(key);
     if (it == s.limited.end()) {
-        keepBounded(s.limited);
+        if (s.limited.size() >= kMostKeys) {
+            // The oldest key goes; what it held back is counted all the same.
+            s.budgetLeftOut += s.limited.begin()->second.leftOut;
+            s.limited.erase(s.limited.begin());
+        }
         it = s.limited.insert(std::make_pair(key, Limited())).first;
-    } else if (now - it->second.last < interval) {
+    } else if (now - it->second.windowStart < it->second.interval) {
         ++it->second.leftOut;
         return;
+    } else {
+        closeWindow(s, it->second, now);
     }
-    std::string text = message;
-    if (it->second.leftOut > 0)
-        text += " (" + std::to_string(it->second.leftOut) + " more like it not written)";
-    it->second.last = now;
-    it->second.leftOut = 0;
-    writeLine(s, text);
+    Limited& l = it->second;
+    l.windowStart = now;
+    l.interval = interval;
+    l.message = message.size() > kLongestMessage ? message.substr(0, kLongestMessage) : message;
+    if (takeBudget(s, now))
+        writeLine(s, message);
+}
+
+void flushUserLog() {
+    LogState& s = logState();
+    double now = steadySeconds();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    sweep(s, now);
 }
 
 bool setUserLogFile(const std::string& path) {
     LogState& s = logState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (path.empty()) {
-        if (s.file != 0)
-            std::fclose(s.file);
-        s.file = 0;
-        return true;
+    std::FILE* f = 0;
+    if (!path.empty()) {
+        f = std::fopen(path.c_str(), "a");
+        if (f == 0)
+            return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (f == 0)
-        return false;
-    if (s.file != 0)
-        std::fclose(s.file);
+    // What the previous file could not take any more is lost; the new one
+    // (or standard error alone) goes on.
+    if (s.file != 0 && std::fclose(s.file) != 0)
+        (void)std::fprintf(stderr, "the previous user log file was not written whole\n");
     s.file = f;
     return true;
 }
@@ -202,6 +292,8 @@ void forgetFaults() {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.faults.clear();
     s.limited.clear();
+    s.budgetUsed = 0;
+    s.budgetLeftOut = 0;
 }
 
 }  // namespace ORVEN

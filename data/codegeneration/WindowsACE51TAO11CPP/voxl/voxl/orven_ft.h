@@ -15,10 +15,17 @@ namespace ORVEN {
 void userLog(const std::string& message);
 
 // Writes the message unless a line of the same key was written less than
-// interval seconds ago; the next line written for the key then tells how
-// many were left out. Used for what a misbehaving client can repeat at
-// will, so that it cannot flood the log.
-void userLogLimited(const std::string& key, const std::string& message, double interval = 5.0);
+// interval seconds ago. Once that time is over, one line says how many were
+// left out: "<message> ... and N more like this in the last second". Limited
+// lines of all keys together are written at most 50 times a second (the
+// rest is counted in one line), and at most 1024 keys are remembered. Used
+// for what a misbehaving client can repeat at will, so that it cannot flood
+// the log.
+void userLogLimited(const std::string& key, const std::string& message, double interval = 1.0);
+
+// Writes the counts of left-out lines whose time is over (the run time
+// calls it every second and when the module ends).
+void flushUserLog();
 
 // Sets the file the user log is appended to ("" stops writing a file).
 // False when the file cannot be opened; the previous file is then kept.

@@ -17,11 +17,18 @@
 namespace ORVEN {
 
 Time currentTime() {
-    struct timeval tv;
-    ::gettimeofday(&tv, 0);
     Time t;
-    t.seconds = static_cast<long long>(tv.tv_sec);
-    t.microseconds = static_cast<long>(tv.tv_usec);
+    struct timeval tv;
+    if (::gettimeofday(&tv, 0) == 0) {
+        t.seconds = static_cast<long long>(tv.tv_sec);
+        t.microseconds = static_cast<long>(tv.tv_usec);
+    } else {
+        using namespace std::chrono;
+        const long long us =
+            duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+        t.seconds = us / 1000000;
+        t.microseconds = static_cast<long>(us % 1000000);
+    }
     return t;
 }
 
