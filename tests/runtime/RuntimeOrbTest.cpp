@@ -496,6 +496,33 @@ TEST_F(RuntimeOrb, PermanentLoopsEndOnTerminateAndShutdown) {
     EXPECT_EQ(rounds, 0);
 }
 
+// A round of a permanent service that the shutdown cuts short is counted once
+// and is not reported as quicker than its designed minimum.
+TEST_F(RuntimeOrb, ARoundTheShutdownCutsShortIsCountedOnceAndNotTooQuick) {
+    ASSERT_TRUE(runtime_->started());
+    ASSERT_TRUE(runtime_->runStartup([] {}));
+    static const ORVEN::ServiceDescription table[] = {
+        {"Servo", "Servo", 0, 0, 0.05, -1, false, ORVEN::kMonitorService}};
+    ORVEN::registerServices(table, 1);
+    ORVEN::EnteringInfo info = ORVEN::monitorEnteringInfo("Servo", 0, 0);
+    ORVEN::userLog("marker");
+    int rounds = 0;
+    {
+        ORVEN::ServiceScope scope("Servo", info, 0, 0, false, 0.05, -1, ORVEN::kMonitorService);
+        while (scope.repeat()) {
+            if (++rounds == 1)
+                ORVEN::requestShutdown();  // as SIGTERM does in the middle of a round
+        }
+    }
+    EXPECT_EQ(rounds, 1);
+    EXPECT_NE(ORVEN::lastUserLogLine().find("marker"), std::string::npos)
+        << ORVEN::lastUserLogLine();
+    ORVEN::ServiceState state;
+    ASSERT_EQ(ORVEN::serviceState("Servo", state), 0);
+    EXPECT_EQ(state.executions, 1u);
+    ORVEN::registerServices(nullptr, 0);
+}
+
 // Every execution is checked against the designed time restriction of the
 // service (and every round of a permanent one), in seconds.
 TEST_F(RuntimeOrb, DesignedTimeRestrictionsAreChecked) {

@@ -1628,6 +1628,7 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
       locked_(false),
       first_(true),
       counted_(false),
+      running_(false),
       savedPriority_(currentPriority()),
       lockDepth_(0),
       savedCode_(0) {
@@ -1670,6 +1671,7 @@ ServiceScope::ServiceScope(const char* service, const EnteringInfo& info, unsign
     }
     lockDepth_ = moduleLock().depthOfThisThread();
     start_ = steadySeconds();
+    running_ = true;
 }
 
 std::string ServiceScope::what() const {
@@ -1677,16 +1679,23 @@ std::string ServiceScope::what() const {
 }
 
 void ServiceScope::endExecution() {
+    if (!running_)
+        return;  // the last round was ended and checked already, or never began
+    running_ = false;
     execution_.finished();
     const bool designed = designedMinimum_ >= 0.0 || designedMaximum_ >= 0.0;
     const bool expected = callerMinimum_ >= 0.0 || callerMaximum_ >= 0.0;
     if (!designed && !expected)
         return;  // nothing to check: no time taken, no text made
     double elapsed = steadySeconds() - start_;
+    // A round the shutdown cut short (its suspension ended early) is not too
+    // quick; a maximum still holds.
+    const bool cutShort = shutdownRequested();
     if (designed)
-        checkTimeRestriction(what(), elapsed, designedMinimum_, designedMaximum_, "designed");
+        checkTimeRestriction(what(), elapsed, cutShort ? -1.0 : designedMinimum_, designedMaximum_,
+                             "designed");
     if (expected)
-        checkTimeRestriction(what(), elapsed, callerMinimum_, callerMaximum_,
+        checkTimeRestriction(what(), elapsed, cutShort ? -1.0 : callerMinimum_, callerMaximum_,
                              "expected by " + (caller_.empty() ? std::string("?") : caller_));
 }
 
@@ -1714,7 +1723,8 @@ ServiceScope::~ServiceScope() {
 bool ServiceScope::repeat() {
     if (first_) {
         first_ = false;
-        return !currentContext().terminated && !shutdownRequested();
+        running_ = !currentContext().terminated && !shutdownRequested();
+        return running_;
     }
     endExecution();
     if (locked_) {
@@ -1731,6 +1741,7 @@ bool ServiceScope::repeat() {
         locked_ = true;
     }
     start_ = steadySeconds();
+    running_ = true;
     return true;
 }
 

@@ -398,6 +398,7 @@ class ServiceScope {
     bool locked_;
     bool first_;
     bool counted_;
+    bool running_;  // an execution (or a round of a permanent one) is being timed
     int savedPriority_;
     unsigned lockDepth_;  // how often the thread holds the module's lock inside
     std::string savedSection_;
