@@ -126,7 +126,7 @@ bool matchLabel(std::string_view line, std::string_view label, std::string_view*
     return true;
 }
 
-bool ModuleFileReader::expectLine(std::string& line, bool skipAhead,
+bool ModuleFileReader::expectLine(std::string_view& line, bool skipAhead,
                                   const std::function<bool(std::string_view)>& fits) {
     while (in_.getLine(line)) {
         if (fits(line))
@@ -135,6 +135,14 @@ bool ModuleFileReader::expectLine(std::string& line, bool skipAhead,
             return false;
     }
     return false;
+}
+
+bool ModuleFileReader::expectLine(std::string& line, bool skipAhead,
+                                  const std::function<bool(std::string_view)>& fits) {
+    std::string_view view;
+    const bool found = expectLine(view, skipAhead, fits);
+    line.assign(view);
+    return found;
 }
 
 bool ModuleFileReader::readCompactBlock(std::string& text) {
@@ -146,6 +154,12 @@ bool ModuleFileReader::readCompactBlock(std::string& text) {
     CompactDecoder decoder;
     decoder.begin(line_);
     for (;;) {
+        // The lines of digits that the writer makes are decoded where they
+        // lie in the read buffer; any other line is taken on its own.
+        if (std::size_t used = decoder.addDigitLines(in_.buffered())) {
+            in_.consume(used);
+            continue;
+        }
         if (!in_.getLine(line_))
             return false;
         if (isCompactEndLine(line_))

@@ -90,6 +90,10 @@ bool ModuleFileWriter::flush() {
         return !sinkFailed_;
     if (!sinkFailed_ && !sink_->write(out_))
         sinkFailed_ = true;
+    // The disk gets the file while the rest is written, so the sync that
+    // ends the save is short.
+    if (!sinkFailed_ && !out_.empty())
+        sink_->startWriteBack();
     flushed_ += out_.size();
     out_.clear();
     return !sinkFailed_;
