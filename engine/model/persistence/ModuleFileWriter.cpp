@@ -90,11 +90,15 @@ bool ModuleFileWriter::flush() {
         return !sinkFailed_;
     if (!sinkFailed_ && !sink_->write(out_))
         sinkFailed_ = true;
-    // The disk gets the file while the rest is written, so the sync that
-    // ends the save is short.
-    if (!sinkFailed_ && !out_.empty())
-        sink_->startWriteBack();
     flushed_ += out_.size();
+    // The disk gets the file in pieces of a few megabytes while the rest is
+    // written, so the sync that ends the save is short. (Much smaller pieces
+    // make more, smaller writes to the disk.)
+    constexpr std::uint64_t kWriteBackPiece = std::uint64_t{8} << 20;
+    if (!sinkFailed_ && flushed_ >= writtenBack_ + kWriteBackPiece) {
+        sink_->startWriteBack();
+        writtenBack_ = flushed_;
+    }
     out_.clear();
     return !sinkFailed_;
 }
