@@ -363,9 +363,7 @@ void expansion(benchmark::State& state, const Engine* engine, std::string kind, 
     // expands again and again would keep it.
     const std::size_t capacity = c.outputBound + 4096;
     std::vector<char> buffer(capacity, 1);
-    std::size_t bytes = 0;
-    std::size_t output = 0;
-    double peakPerOutput = 0;
+    std::size_t peak = 0;
     for (auto _ : state) {
         if (first) {
             state.PauseTiming();
@@ -378,14 +376,14 @@ void expansion(benchmark::State& state, const Engine* engine, std::string kind, 
         if (e.MakeMacroSubstitutions(c.zone.c_str(), buffer.data(), static_cast<int>(capacity), 0,
                                      " ") != 1)
             return failWith(state, "expansion failed");
-        const std::size_t peak = gPeak.load() - before;
-        output = std::strlen(buffer.data());
-        if (output + 1 >= capacity)
-            return failWith(state, "buffer too small");
-        bytes += output;
-        if (output > 0)
-            peakPerOutput = std::max(peakPerOutput, static_cast<double>(peak) / output);
+        peak = std::max(peak, gPeak.load() - before);
     }
+    // Every expansion gives the same text.
+    const std::size_t output = std::strlen(buffer.data());
+    if (output + 1 >= capacity)
+        return failWith(state, "buffer too small");
+    const std::size_t bytes = output * static_cast<std::size_t>(state.iterations());
+    const double peakPerOutput = output > 0 ? static_cast<double>(peak) / output : 0;
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["peak_per_output"] = peakPerOutput;
     state.counters["output_MiB"] = static_cast<double>(output) / (1 << 20);
@@ -504,8 +502,14 @@ bool loadEngines() {
 }
 
 void registerAll() {
-    auto ms = [](benchmark::internal::Benchmark* b) {
+    // Rates of the file paths count the time on the clock (the disk's work
+    // is part of it); the others count the processor time of the process,
+    // which the other work of a shared machine disturbs less.
+    auto wall = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+    };
+    auto ms = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
     };
     for (int services : {2000, 20000}) {
         const double minTime = services > 2000 ? 2.0 : 1.0;
@@ -513,16 +517,16 @@ void registerAll() {
              {std::pair{FilePart::Both, "SaveAndLoad"}, std::pair{FilePart::Save, "Save"},
               std::pair{FilePart::Load, "Load"}}) {
             for (const auto& e : gEngines) {
-                ms(benchmark::RegisterBenchmark(
-                       ("ModuleFile/" + std::string(label) + "/" + e->name).c_str(), moduleFile,
-                       e.get(), part)
-                       ->Arg(services)
-                       ->MinTime(minTime));
+                wall(benchmark::RegisterBenchmark(
+                         ("ModuleFile/" + std::string(label) + "/" + e->name).c_str(), moduleFile,
+                         e.get(), part)
+                         ->Arg(services)
+                         ->MinTime(minTime));
             }
         }
-        ms(benchmark::RegisterBenchmark("ModuleFile/RawIO", rawFileIo)
-               ->Arg(services)
-               ->MinTime(minTime));
+        wall(benchmark::RegisterBenchmark("ModuleFile/RawIO", rawFileIo)
+                 ->Arg(services)
+                 ->MinTime(minTime));
     }
     for (const auto& [kind, sizes] :
          {std::pair{std::string("flat"), std::vector{100000, 1000000}},

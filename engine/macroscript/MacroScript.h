@@ -7,6 +7,7 @@
 // text, as a line "\n**** PARSING ERROR **** : " + message.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include "macroscript/Lexer.h"
 #include "macroscript/MacroEnvironment.h"
+#include "macroscript/TextBuilder.h"
 
 namespace orven::macroscript {
 
@@ -72,6 +74,13 @@ class MacroScript {
     // everything in zone").
     bool ApplyZone(std::string_view zone, std::string& text, int indentCount = 0,
                    char indentChar = ' ');
+    // The same into the text the script keeps, Expanded(), which reuses its
+    // memory from one expansion to the next and is there until the next one
+    // (on failure it ends with the error lines).
+    bool ExpandZone(std::string_view zone, int indentCount = 0, char indentChar = ' ');
+    const TextBuilder& Expanded() const { return built_; }
+    // Frees what the kept text holds beyond what the last expansion needed.
+    void ReleaseUnusedMemory() { built_.releaseUnused(); }
     // Expands every directive of text in place; zone names the zone whose
     // repetition values apply. On failure text holds the expansions made so
     // far, the failing directive and the rest unchanged, then one error line.
@@ -93,6 +102,7 @@ class MacroScript {
 
   private:
     struct ZoneInfo {
+        bool found = false;
         std::string_view body;
         std::vector<std::string> declaredNames;
     };
@@ -102,12 +112,47 @@ class MacroScript {
         bool limit = false;  // a bound was hit: its message is shown as it is
     };
     class Expansion;
+    struct Program;
+    // A text by where it lies.
+    struct ProgramKey {
+        const char* data;
+        std::size_t size;
+        bool operator==(const ProgramKey&) const = default;
+    };
+    struct ProgramKeyHash {
+        std::size_t operator()(const ProgramKey& k) const {
+            return std::hash<const char*>{}(k.data) ^ (k.size * 0x9e3779b97f4a7c15ULL);
+        }
+    };
 
     const ZoneInfo* zone(std::string_view name);
+    // Whether a text lies in the script's own text, which outlives every
+    // expansion.
+    bool outlives(std::string_view text) const;
 
     std::string text_;
     MacroEnvironment env_;
-    std::vector<std::pair<std::string, std::uint32_t>> activeAreas_;
+    // The repetition areas being expanded, with their indexes; the version
+    // changes when an area comes or goes.
+    struct ActiveArea {
+        std::string name;
+        std::uint32_t index = 0;
+        // The index in decimal, as REPINDEX writes it.
+        char digits[10] = {};
+        std::size_t digitCount = 0;
+        void setIndex(std::uint32_t i) {
+            index = i;
+            digitCount = static_cast<std::size_t>(
+                std::to_chars(digits, digits + sizeof digits, i).ptr - digits);
+        }
+        std::string_view decimal() const { return std::string_view(digits, digitCount); }
+    };
+    std::vector<ActiveArea> activeAreas_;
+    std::uint64_t areasVersion_ = 1;
+    void clearActiveAreas() {
+        activeAreas_.clear();
+        ++areasVersion_;
+    }
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const {
@@ -115,6 +160,10 @@ class MacroScript {
         }
     };
     std::unordered_map<std::string, ZoneInfo, NameHash, std::equal_to<>> zones_;
+    // Repetition bodies compiled once, by the text they were made from.
+    std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> programs_;
+    std::size_t programSteps_ = 0;
+    TextBuilder built_;
     ExpansionLimits limits_;
     bool outputLimitReached_ = false;
 };
