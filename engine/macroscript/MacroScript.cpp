@@ -677,6 +677,9 @@ MacroScript::MacroScript(std::istream& in)
 
 MacroScript::MacroScript(std::string text) : text_(std::move(text)) {}
 
+MacroScript::MacroScript(std::string text, std::shared_ptr<const ZoneLibrary> library)
+    : text_(std::move(text)), library_(std::move(library)) {}
+
 MacroScript::~MacroScript() = default;
 
 std::unique_ptr<MacroScript> MacroScript::FromFile(std::string_view path) {
@@ -706,27 +709,47 @@ const MacroScript::ZoneInfo* MacroScript::zone(std::string_view name) {
         return nullptr;
     auto it = zones_.find(name);
     if (it == zones_.end()) {
-        // The first ZONE directive that names the zone counts; a malformed
-        // one means there is no such zone. The text does not change, so an
-        // answer holds for good, misses too.
+        // The texts do not change, so an answer holds for good, misses too.
         ZoneInfo info;
-        const std::size_t p = FindZoneDirective(text_, name);
-        Lexer lexer(text_);
-        DirectiveView view;
-        if (p != std::string_view::npos && lexer.parse(p, view)) {
+        ZoneLibrary::Answer answer = library_ != nullptr
+                                         ? library_->find(name, info.body, info.declaredNames)
+                                         : ZoneLibrary::Answer::NotHere;
+        if (answer == ZoneLibrary::Answer::Found) {
             info.found = true;
-            info.body = view.thenPart;
-            info.declaredNames.assign(view.arguments.begin() + 1, view.arguments.end());
+        } else if (answer == ZoneLibrary::Answer::NotHere) {
+            findZoneIn(text_, name, info);
+        } else {
+            if (joined_.empty())
+                joined_ = library_->text() + text_;
+            findZoneIn(joined_, name, info);
         }
         it = zones_.emplace(std::string(name), std::move(info)).first;
     }
     return it->second.found ? &it->second : nullptr;
 }
 
+bool MacroScript::findZoneIn(std::string_view text, std::string_view name, ZoneInfo& info) {
+    // The first ZONE directive that names the zone counts; a malformed one
+    // means there is no such zone.
+    const std::size_t p = FindZoneDirective(text, name);
+    Lexer lexer(text);
+    DirectiveView view;
+    if (p == std::string_view::npos || !lexer.parse(p, view))
+        return false;
+    info.found = true;
+    info.body = view.thenPart;
+    info.declaredNames.assign(view.arguments.begin() + 1, view.arguments.end());
+    return true;
+}
+
 bool MacroScript::outlives(std::string_view text) const {
     std::less_equal<const char*> notAfter;
-    return notAfter(text_.data(), text.data()) &&
-           notAfter(text.data() + text.size(), text_.data() + text_.size());
+    auto inside = [&](std::string_view whole) {
+        return notAfter(whole.data(), text.data()) &&
+               notAfter(text.data() + text.size(), whole.data() + whole.size());
+    };
+    return inside(text_) || (library_ != nullptr && inside(library_->text())) ||
+           (!joined_.empty() && inside(joined_));
 }
 
 bool MacroScript::ApplyZone(std::string_view zoneName, std::string& text, int indentCount,

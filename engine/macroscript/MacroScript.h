@@ -22,6 +22,7 @@
 #include "macroscript/Lexer.h"
 #include "macroscript/MacroEnvironment.h"
 #include "macroscript/TextBuilder.h"
+#include "macroscript/ZoneLibrary.h"
 
 namespace orven::macroscript {
 
@@ -49,6 +50,10 @@ class MacroScript {
     explicit MacroScript(std::istream& in);
     // A script made of the text as it is.
     explicit MacroScript(std::string text);
+    // A script made of the library's text followed by this text (which
+    // starts with "#"), without joining them: the library's zones are found
+    // through its index.
+    MacroScript(std::string text, std::shared_ptr<const ZoneLibrary> library);
     // The script of a file (engine path); null when it cannot be read.
     static std::unique_ptr<MacroScript> FromFile(std::string_view path);
     virtual ~MacroScript();
@@ -126,11 +131,17 @@ class MacroScript {
     };
 
     const ZoneInfo* zone(std::string_view name);
+    // The zone's directive in a text, parsed into info; false when none.
+    static bool findZoneIn(std::string_view text, std::string_view name, ZoneInfo& info);
     // Whether a text lies in the script's own text, which outlives every
     // expansion.
     bool outlives(std::string_view text) const;
 
     std::string text_;
+    std::shared_ptr<const ZoneLibrary> library_;
+    // The library and the text joined, made only for an odd library whose
+    // zones its index cannot decide.
+    std::string joined_;
     MacroEnvironment env_;
     // The repetition areas being expanded, with their indexes; the version
     // changes when an area comes or goes.
