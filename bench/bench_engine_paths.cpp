@@ -49,18 +49,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Only while an expansion is measured: counting would slow the rest down.
+std::atomic<bool> gCounting{false};
 std::atomic<std::size_t> gHeld{0};
 std::atomic<std::size_t> gPeak{0};
 constexpr std::size_t kHeader = 16;
 
+// Each block starts with its size and whether it was counted.
 void* countedAllocation(std::size_t n) {
     void* p = std::malloc(n + kHeader);
     if (p == nullptr)
         return nullptr;
-    *static_cast<std::size_t*>(p) = n;
-    std::size_t held = gHeld.fetch_add(n, std::memory_order_relaxed) + n;
-    std::size_t peak = gPeak.load(std::memory_order_relaxed);
-    while (held > peak && !gPeak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+    auto* header = static_cast<std::size_t*>(p);
+    header[0] = n;
+    header[1] = gCounting.load(std::memory_order_relaxed) ? 1 : 0;
+    if (header[1] != 0) {
+        std::size_t held = gHeld.fetch_add(n, std::memory_order_relaxed) + n;
+        std::size_t peak = gPeak.load(std::memory_order_relaxed);
+        while (held > peak && !gPeak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+        }
     }
     return static_cast<char*>(p) + kHeader;
 }
@@ -68,9 +75,10 @@ void* countedAllocation(std::size_t n) {
 void countedRelease(void* p) noexcept {
     if (p == nullptr)
         return;
-    char* block = static_cast<char*>(p) - kHeader;
-    gHeld.fetch_sub(*reinterpret_cast<std::size_t*>(block), std::memory_order_relaxed);
-    std::free(block);
+    auto* header = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - kHeader);
+    if (header[1] != 0)
+        gHeld.fetch_sub(header[0], std::memory_order_relaxed);
+    std::free(header);
 }
 
 }  // namespace
@@ -230,6 +238,7 @@ std::string modulePath(const std::string& engine) {
 }
 
 void failWith(benchmark::State& state, const char* what) {
+    gCounting = false;
     state.SkipWithError(what);
 }
 
@@ -362,6 +371,7 @@ void expansion(benchmark::State& state, const Engine* engine, std::string kind, 
     // The caller's buffer, large enough and touched once, as a caller that
     // expands again and again would keep it.
     const std::size_t capacity = c.outputBound + 4096;
+    gCounting = true;
     std::vector<char> buffer(capacity, 1);
     std::size_t peak = 0;
     for (auto _ : state) {
@@ -378,6 +388,7 @@ void expansion(benchmark::State& state, const Engine* engine, std::string kind, 
             return failWith(state, "expansion failed");
         peak = std::max(peak, gPeak.load() - before);
     }
+    gCounting = false;
     // Every expansion gives the same text.
     const std::size_t output = std::strlen(buffer.data());
     if (output + 1 >= capacity)

@@ -84,13 +84,12 @@ struct StepMemo {
     std::uint64_t areasVersion = 0;
 };
 
-// The values of simple macros as an expansion looks them up: a small table
-// of the names looked up lately in front of the environment's map, and the
+// The values of simple macros as expansions look them up: a small table of
+// the names looked up lately in front of the environment's map, and the
 // memo of a compiled directive in front of that. An entry holds while the
-// macros stay as they were (an inclusion changes some for a while); the
-// names it points to are directive arguments, which stay in place while the
-// expansion runs.
-class MacroLookup {
+// macros stay as they were (an inclusion changes some for a while). The
+// script keeps one from expansion to expansion.
+class MacroScript::MacroLookup {
   public:
     explicit MacroLookup(const MacroEnvironment& env) : env_(env) {}
 
@@ -105,14 +104,13 @@ class MacroLookup {
     }
 
     const std::string* find(std::string_view name) {
+        // A longer name is not told apart by its key.
+        if (name.size() > 16)
+            return env_.findMacro(name);
         const Key key = keyOf(name);
         Entry& e = entries_[slot(key)];
-        if (e.generation == env_.generation() && e.key == key &&
-            (name.size() <= 16 || e.data == name.data() ||
-             std::memcmp(e.data, name.data(), name.size()) == 0)) {
-            return e.value;
-        }
-        e = Entry{key, name.data(), env_.findMacro(name), env_.generation()};
+        if (e.generation != env_.generation() || !(e.key == key))
+            e = Entry{key, env_.findMacro(name), env_.generation()};
         return e.value;
     }
 
@@ -127,7 +125,6 @@ class MacroLookup {
     };
     struct Entry {
         Key key;
-        const char* data = nullptr;
         const std::string* value = nullptr;
         std::uint64_t generation = 0;
     };
@@ -202,7 +199,7 @@ struct MacroScript::Program {
 // inclusions.
 class MacroScript::Expansion {
   public:
-    explicit Expansion(MacroScript& script) : s_(script), macros_(script.env_) {}
+    explicit Expansion(MacroScript& script) : s_(script), macros_(script.lookup()) {}
     ~Expansion() {
         // Programs of texts that do not outlive this run go with it.
         for (const auto& key : transient_)
@@ -338,7 +335,7 @@ class MacroScript::Expansion {
     void removeActive(std::string_view area);
 
     MacroScript& s_;
-    MacroLookup macros_;
+    MacroLookup& macros_;
     std::uint64_t steps_ = 0;
     std::vector<std::unique_ptr<Level>> levels_;
     std::vector<SavedMacro> saved_;
@@ -681,6 +678,12 @@ MacroScript::MacroScript(std::string text, std::shared_ptr<const ZoneLibrary> li
     : text_(std::move(text)), library_(std::move(library)) {}
 
 MacroScript::~MacroScript() = default;
+
+MacroScript::MacroLookup& MacroScript::lookup() {
+    if (lookup_ == nullptr)
+        lookup_ = std::make_unique<MacroLookup>(env_);
+    return *lookup_;
+}
 
 std::unique_ptr<MacroScript> MacroScript::FromFile(std::string_view path) {
     std::string text;

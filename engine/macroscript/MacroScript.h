@@ -117,6 +117,7 @@ class MacroScript {
         bool limit = false;  // a bound was hit: its message is shown as it is
     };
     class Expansion;
+    class MacroLookup;
     struct Program;
     // A text by where it lies.
     struct ProgramKey {
@@ -131,6 +132,7 @@ class MacroScript {
     };
 
     const ZoneInfo* zone(std::string_view name);
+    MacroLookup& lookup();
     // The zone's directive in a text, parsed into info; false when none.
     static bool findZoneIn(std::string_view text, std::string_view name, ZoneInfo& info);
     // Whether a text lies in the script's own text, which outlives every
@@ -143,6 +145,7 @@ class MacroScript {
     // zones its index cannot decide.
     std::string joined_;
     MacroEnvironment env_;
+    std::unique_ptr<MacroLookup> lookup_;
     // The repetition areas being expanded, with their indexes; the version
     // changes when an area comes or goes.
     struct ActiveArea {
