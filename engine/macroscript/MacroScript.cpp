@@ -306,18 +306,22 @@ class MacroScript::Expansion {
 
     Level& level(unsigned depth);
     Program& compiled(std::string_view in, std::unique_ptr<Program>& uncached);
-    bool step(const DirectiveView& d, StepMemo* memo, std::string_view zone, TextBuilder& out,
-              unsigned depth, Failure& f);
     const std::string* repetition(std::string_view zone, std::string_view area,
                                   std::string_view macro, std::uint32_t index);
     bool replace(const DirectiveView& d, StepMemo* memo, std::string_view zone, TextBuilder& out,
                  unsigned depth, Failure& f);
+    bool expand(const DirectiveView& d, StepMemo* memo, std::string_view zone, TextBuilder& out,
+                unsigned depth, Failure& f);
     bool part(std::string_view text, std::string_view zone, TextBuilder& out, unsigned depth,
               Failure& f, std::string_view message);
     bool repeat(const DirectiveView& d, std::string_view zone, TextBuilder& out, unsigned depth,
                 Failure& f);
     bool include(const DirectiveView& d, TextBuilder& out, unsigned depth, Failure& f);
-    bool outputTooLarge(const TextBuilder& out, Failure& f);
+    // Whether the text has grown beyond its bound; f then says so.
+    bool outputTooLarge(const TextBuilder& out, Failure& f) {
+        return out.size() > s_.limits_.maxOutputBytes && tooLarge(f);
+    }
+    bool tooLarge(Failure& f);
 
     static bool fail(Failure& f, std::string_view message) {
         f.message.assign(message);
@@ -331,7 +335,7 @@ class MacroScript::Expansion {
     }
 
     const ActiveArea* activeArea(std::string_view area, StepMemo* memo) const;
-    void setActive(std::string_view area, std::uint32_t index);
+    void setActive(std::string_view area, std::uint32_t index, StepMemo& memo);
     void removeActive(std::string_view area);
 
     MacroScript& s_;
@@ -369,7 +373,7 @@ bool MacroScript::Expansion::interpret(Directives& directives, std::string_view 
             f.start = start;
             return fail(f, kMalformed);
         }
-        if (!step(*d, memo, zone, out, depth, f)) {
+        if (!replace(*d, memo, zone, out, depth, f) || outputTooLarge(out, f)) {
             out.truncate(mark);
             f.start = start;
             return false;
@@ -406,18 +410,10 @@ MacroScript::Program& MacroScript::Expansion::compiled(std::string_view in,
     return *s_.programs_.emplace(key, std::move(program)).first->second;
 }
 
-// Whether the text has grown beyond its bound; f then says so.
-bool MacroScript::Expansion::outputTooLarge(const TextBuilder& out, Failure& f) {
-    if (out.size() <= s_.limits_.maxOutputBytes)
-        return false;
+bool MacroScript::Expansion::tooLarge(Failure& f) {
     s_.outputLimitReached_ = true;
     failLimit(f, limitMessage("an expansion larger than ", s_.limits_.maxOutputBytes, " bytes"));
     return true;
-}
-
-bool MacroScript::Expansion::step(const DirectiveView& d, StepMemo* memo, std::string_view zone,
-                                  TextBuilder& out, unsigned depth, Failure& f) {
-    return replace(d, memo, zone, out, depth, f) && !outputTooLarge(out, f);
 }
 
 const std::string* MacroScript::Expansion::repetition(std::string_view zone, std::string_view area,
@@ -466,17 +462,22 @@ const MacroScript::ActiveArea* MacroScript::Expansion::activeArea(std::string_vi
     return slot < list.size() ? &list[slot] : nullptr;
 }
 
-void MacroScript::Expansion::setActive(std::string_view area, std::uint32_t index) {
-    for (auto& a : s_.activeAreas_) {
-        if (a.name == area) {
-            a.setIndex(index);
-            return;
-        }
+void MacroScript::Expansion::setActive(std::string_view area, std::uint32_t index, StepMemo& memo) {
+    // The area of a repetition stays in its place from one repetition to
+    // the next, unless the areas inside it took it away.
+    auto& list = s_.activeAreas_;
+    if (memo.areasVersion == s_.areasVersion_ && memo.areaSlot < list.size()) {
+        list[memo.areaSlot].setIndex(index);
+        return;
     }
-    s_.activeAreas_.emplace_back();
-    s_.activeAreas_.back().name.assign(area);
-    s_.activeAreas_.back().setIndex(index);
-    ++s_.areasVersion_;
+    if (activeArea(area, &memo) == nullptr) {
+        list.emplace_back();
+        list.back().name.assign(area);
+        ++s_.areasVersion_;
+        memo.areaSlot = list.size() - 1;
+        memo.areasVersion = s_.areasVersion_;
+    }
+    list[memo.areaSlot].setIndex(index);
 }
 
 void MacroScript::Expansion::removeActive(std::string_view area) {
@@ -490,6 +491,8 @@ void MacroScript::Expansion::removeActive(std::string_view area) {
 
 bool MacroScript::Expansion::replace(const DirectiveView& d, StepMemo* memo, std::string_view zone,
                                      TextBuilder& out, unsigned depth, Failure& f) {
+    // The substitutions, most of what a text holds, here; the blocks and
+    // inclusions in expand.
     const std::vector<std::string_view>& a = d.arguments;
     switch (d.kind) {
         case DirectiveKind::Macro: {
@@ -523,6 +526,18 @@ bool MacroScript::Expansion::replace(const DirectiveView& d, StepMemo* memo, std
                 out.append(active->decimal());
             return true;
         }
+        case DirectiveKind::Lit:
+            out.append(d.thenPart);
+            return true;
+        default:
+            return expand(d, memo, zone, out, depth, f);
+    }
+}
+
+bool MacroScript::Expansion::expand(const DirectiveView& d, StepMemo* memo, std::string_view zone,
+                                    TextBuilder& out, unsigned depth, Failure& f) {
+    const std::vector<std::string_view>& a = d.arguments;
+    switch (d.kind) {
         case DirectiveKind::RepArea:
             return repeat(d, zone, out, depth, f);
         case DirectiveKind::If: {
@@ -568,12 +583,9 @@ bool MacroScript::Expansion::replace(const DirectiveView& d, StepMemo* memo, std
         }
         case DirectiveKind::Include:
             return include(d, out, depth, f);
-        case DirectiveKind::Lit:
-            out.append(d.thenPart);
-            return true;
         case DirectiveKind::Zone:
             return fail(f, kZoneInside);
-        case DirectiveKind::Unrecognised:
+        default:
             break;
     }
     return fail(f, kMalformed);
@@ -598,8 +610,9 @@ bool MacroScript::Expansion::repeat(const DirectiveView& d, std::string_view zon
     // A body expanded more than once is parsed once.
     std::unique_ptr<Program> uncached;
     Program* program = n >= 2 ? &compiled(d.thenPart, uncached) : nullptr;
+    StepMemo place;
     for (std::uint64_t i = 0; i < n; ++i) {
-        setActive(area, static_cast<std::uint32_t>(i));
+        setActive(area, static_cast<std::uint32_t>(i), place);
         if (++steps_ > limits.maxSteps) {
             removeActive(area);
             return failLimit(f,

@@ -1,10 +1,13 @@
 // A macro script and its expansion engine: the script text, the registered
 // values (MacroEnvironment) and the expansion of zones into finished text.
 //
-// Expansion builds its result by appending pieces, parses each directive once
-// per text it belongs to and looks values up by hash, so its cost follows the
-// size of the texts and values involved. A failure is reported inside the
-// text, as a line "\n**** PARSING ERROR **** : " + message.
+// Expansion appends pieces to a text built in kept pieces of memory (never
+// copied to grow), scans a text once as it goes, and compiles a repetition
+// body once for all its repetitions (and keeps it, for a body of the
+// script's own text); a directive of a compiled body remembers the value it
+// found until the macros change. Its cost follows the size of the texts
+// and values involved. A failure is reported inside the text, as a line
+// "\n**** PARSING ERROR **** : " + message.
 #pragma once
 
 #include <charconv>
@@ -81,7 +84,8 @@ class MacroScript {
                    char indentChar = ' ');
     // The same into the text the script keeps, Expanded(), which reuses its
     // memory from one expansion to the next and is there until the next one
-    // (on failure it ends with the error lines).
+    // (on failure it ends with the error lines). The zone name must not lie
+    // in that text.
     bool ExpandZone(std::string_view zone, int indentCount = 0, char indentChar = ' ');
     const TextBuilder& Expanded() const { return built_; }
     // Frees what the kept text holds beyond what the last expansion needed.
@@ -155,9 +159,30 @@ class MacroScript {
         char digits[10] = {};
         std::size_t digitCount = 0;
         void setIndex(std::uint32_t i) {
+            // The next index is the digits counted up by one.
+            if (i == std::uint64_t{index} + 1 && digitCount > 0 && increment()) {
+                index = i;
+                return;
+            }
             index = i;
             digitCount = static_cast<std::size_t>(
                 std::to_chars(digits, digits + sizeof digits, i).ptr - digits);
+        }
+        // Adds one to the digits; false when they are all nines.
+        bool increment() {
+            for (std::size_t k = digitCount; k-- > 0;) {
+                if (digits[k] != '9') {
+                    ++digits[k];
+                    return true;
+                }
+                digits[k] = '0';
+            }
+            // 9...9 became 0...0: one digit more.
+            if (digitCount == sizeof digits)
+                return false;
+            digits[0] = '1';
+            digits[digitCount++] = '0';
+            return true;
         }
         std::string_view decimal() const { return std::string_view(digits, digitCount); }
     };
