@@ -308,8 +308,11 @@ class MacroScript::Expansion {
     Program& compiled(std::string_view in, std::unique_ptr<Program>& uncached);
     const std::string* repetition(std::string_view zone, std::string_view area,
                                   std::string_view macro, std::uint32_t index);
-    bool replace(const DirectiveView& d, StepMemo* memo, std::string_view zone, TextBuilder& out,
-                 unsigned depth, Failure& f);
+    // Replaces most directives of a text: it runs in the interpreter's loop
+    // itself, not as a call.
+    [[gnu::always_inline]] bool replace(const DirectiveView& d, StepMemo* memo,
+                                        std::string_view zone, TextBuilder& out, unsigned depth,
+                                        Failure& f);
     bool expand(const DirectiveView& d, StepMemo* memo, std::string_view zone, TextBuilder& out,
                 unsigned depth, Failure& f);
     bool part(std::string_view text, std::string_view zone, TextBuilder& out, unsigned depth,
@@ -489,8 +492,9 @@ void MacroScript::Expansion::removeActive(std::string_view area) {
     }
 }
 
-bool MacroScript::Expansion::replace(const DirectiveView& d, StepMemo* memo, std::string_view zone,
-                                     TextBuilder& out, unsigned depth, Failure& f) {
+inline bool MacroScript::Expansion::replace(const DirectiveView& d, StepMemo* memo,
+                                            std::string_view zone, TextBuilder& out, unsigned depth,
+                                            Failure& f) {
     // The substitutions, most of what a text holds, here; the blocks and
     // inclusions in expand.
     const std::vector<std::string_view>& a = d.arguments;
