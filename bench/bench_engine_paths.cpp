@@ -17,8 +17,10 @@
 //   build/bench/bench_engine_paths --benchmark_repetitions=3
 //
 // Without that variable the run measures the library of this build tree.
-// ORVEN_BENCH_DUMP=DIR writes the text of each expansion into DIR once
-// (bench/compare_jinja2.py checks them against Jinja2's output).
+// ORVEN_BENCH_DUMP=DIR writes into DIR, once per engine, the text of each
+// expansion (bench/compare_jinja2.py checks them against Jinja2's output),
+// each module file saved and each generation's output directory, so that
+// the outputs of several engines can be compared byte for byte.
 // Rates are bytes of module text or of expanded text per second; the
 // counter peak_per_output is the most memory the engine held at once during
 // one expansion, over the size of that expansion.
@@ -152,7 +154,7 @@ struct Engine {
 
 std::vector<std::unique_ptr<Engine>> gEngines;
 std::string gWork;  // the working directory: a copy of the engine's data
-std::string gDump;  // where expansions are written, when asked
+std::string gDump;  // where outputs are written, when asked
 const Engine* gCurrent = nullptr;
 
 bool load(const std::string& name, const std::string& path) {
@@ -260,6 +262,10 @@ void moduleFile(benchmark::State& state, const Engine* engine, FilePart part) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["text_MiB"] = static_cast<double>(bytes) / (1 << 20);
+    if (!gDump.empty() && part == FilePart::Both)
+        fs::copy_file(path,
+                      gDump + "/module-" + std::to_string(state.range(0)) + "." + e.name + ".oxa",
+                      fs::copy_options::overwrite_existing);
     e.DeleteCurrentOXAModule();
     fs::remove(path);
 }
@@ -475,6 +481,9 @@ void generation(benchmark::State& state, const Engine* engine) {
             return failWith(state, error);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    if (!gDump.empty())
+        fs::copy(output, gDump + "/generate-" + std::to_string(state.range(0)) + "." + e.name,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     e.DeleteCurrentOXAModule();
     fs::remove_all(output);
 }
