@@ -352,8 +352,12 @@ std::string runExportsCase(int k, const std::string& dir) {
         const int indentCount = static_cast<int>(r.pick(3));
         std::fill(buffer.begin(), buffer.end(), '~');
         int ok = MakeMacroSubstitutions(zone.c_str(), buffer.data(), size, indentCount, indent);
-        // Size 0 (no limit) once the text is known to fit.
-        if (sizeKind == 1 && std::strlen(buffer.data()) + 1 < buffer.size()) {
+        // Size 0 (no limit) once the text is known to fit. A failed call
+        // leaves the buffer as it was, without an end.
+        const void* end = std::memchr(buffer.data(), '\0', buffer.size());
+        if (sizeKind == 1 && end != nullptr &&
+            static_cast<std::size_t>(static_cast<const char*>(end) - buffer.data()) + 1 <
+                buffer.size()) {
             std::fill(buffer.begin(), buffer.end(), '~');
             ok = MakeMacroSubstitutions(zone.c_str(), buffer.data(), 0, indentCount, indent);
         }
