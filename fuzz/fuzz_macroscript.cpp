@@ -3,10 +3,13 @@
 //   name|value                       a simple macro
 //   zone|area|macro|index|value      a repetition value
 // Every zone the script names is expanded and queried; the script is also
-// interpreted whole through the reserved interpreting zone.
+// interpreted whole through the reserved interpreting zone, and its first
+// half as a library before its second half as code must expand as the two
+// joined.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "macroscript/Lexer.h"
 #include "macroscript/MacroScript.h"
 #include "macroscript/TextFunctions.h"
+#include "macroscript/ZoneLibrary.h"
 
 using namespace orven::macroscript;
 
@@ -129,6 +133,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         registerAll(script, registrations);
         std::string out;
         script.ApplyZone(kInterpretingZone, out, 1, ' ');
+    }
+    {
+        // The first part of the text as a library before code made of the
+        // rest: the same as the two joined.
+        const std::size_t cut = scriptText.size() / 2;
+        auto library = std::make_shared<const ZoneLibrary>(std::string(scriptText.substr(0, cut)));
+        const std::string code = WrapInInterpretingZone(scriptText.substr(cut));
+        MacroScript joined(library->text() + code);
+        MacroScript split(code, library);
+        std::string expected;
+        std::string got;
+        for (MacroScript* s : {&joined, &split}) {
+            s->SetLimits(limits);
+            registerAll(*s, registrations);
+        }
+        check(split.ApplyZone(kInterpretingZone, got) ==
+              joined.ApplyZone(kInterpretingZone, expected));
+        check(got == expected);
+        expandZones(joined);
+        const std::string& text = joined.Text();
+        for (std::size_t p = 0; (p = text.find("#TPX-ZONE(", p)) != std::string::npos;) {
+            p += 10;
+            std::string name = text.substr(p, text.find_first_of(",)#", p) - p);
+            check(split.NumberOfZoneMacros(name) == joined.NumberOfZoneMacros(name));
+        }
     }
     std::string id = ConvertToIdentifier(scriptText);
     for (char c : id) {

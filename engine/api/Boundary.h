@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orven::api {
 
@@ -19,6 +20,8 @@ std::string textIn(const char* text);
 // carriage returns, cut to size - 1 bytes and terminated; size 0 means no
 // limit. Returns the number of bytes written before the terminator.
 int textOut(std::string_view text, char* buffer, int size);
+// The same for a text given in pieces, one after the other.
+int textOut(const std::vector<std::string_view>& pieces, char* buffer, int size);
 
 // Writes the zero byte that some getters leave behind before they can fail.
 void clearOut(char* buffer, int size);

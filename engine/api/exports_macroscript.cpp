@@ -94,13 +94,16 @@ ORVEN_API MakeMacroSubstitutions(const char* zone, char* buffer, int size, int i
         // Without an indent character there is nothing to indent with.
         if (indent.empty())
             indentCount = 0;
-        std::string text;
-        if (!script->ApplyZone(api::textIn(zone), text, indentCount,
-                               indent.empty() ? ' ' : indent[0])) {
-            return 0;
-        }
-        api::textOut(text, buffer, size);
-        return 1;
+        // The script keeps the text's memory from one call to the next.
+        const bool expanded =
+            script->ExpandZone(api::textIn(zone), indentCount, indent.empty() ? ' ' : indent[0]);
+        const macroscript::TextBuilder& text = script->Expanded();
+        if (expanded)
+            api::textOut(text.pieces(), buffer, size);
+        // Far more memory than this text needed is not kept.
+        if (text.capacity() > (std::size_t{1} << 20) && text.capacity() / 4 > text.size())
+            script->ReleaseUnusedMemory();
+        return expanded ? 1 : 0;
     });
 }
 

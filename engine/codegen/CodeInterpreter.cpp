@@ -10,22 +10,17 @@ namespace orven::codegen {
 
 bool CodeInterpreter::interpret(std::string_view code, std::string& out, std::string_view what) {
     out.clear();
-    if (!libraryRead_) {
-        libraryRead_ = true;
-        std::string text;
-        if (platform::readWholeFile(context_.resource(kAtomLibraryFile), text, true))
-            library_ = std::move(text);
-    }
-    if (!library_)
-        return false;
     try {
-        std::string combined;
-        combined.reserve(library_->size() + code.size() + 2 * kInterpretingZone.size() + 32);
-        combined.append(*library_);
-        combined.append("#TPX-ZONE(").append(kInterpretingZone).append(")#");
-        combined.append(code);
-        combined.append("#TPX-ENDZONE(").append(kInterpretingZone).append(")#");
-        macroscript::MacroScript script(std::move(combined));
+        if (!libraryRead_) {
+            libraryRead_ = true;
+            std::string text;
+            if (platform::readWholeFile(context_.resource(kAtomLibraryFile), text, true))
+                library_ = std::make_shared<const macroscript::ZoneLibrary>(std::move(text));
+        }
+        if (!library_)
+            return false;
+        // The script is the library followed by the code in its zone.
+        macroscript::MacroScript script(macroscript::WrapInInterpretingZone(code), library_);
         limitToBudget(script, context_.budget);
         std::string text;
         bool expanded = script.ApplyZone(kInterpretingZone, text, 0, '\t');

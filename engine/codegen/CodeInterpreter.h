@@ -1,13 +1,16 @@
 // Interpretation of module code as macro script: the code is put into the
 // reserved interpreting zone after the atom library "quenoratoms.tpx", so
 // that it may use the atoms' zones and macros, and that zone is expanded.
+// The library is read and its zones are found once per interpreter (one
+// generation run), not with every piece of code.
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "codegen/GenerationContext.h"
+#include "macroscript/ZoneLibrary.h"
 
 namespace orven::codegen {
 
@@ -26,7 +29,7 @@ class CodeInterpreter {
     const GenerationContext& context_;
     // The atom library, read once per interpreter; none when it could not
     // be read.
-    std::optional<std::string> library_;
+    std::shared_ptr<const macroscript::ZoneLibrary> library_;
     bool libraryRead_ = false;
 };
 

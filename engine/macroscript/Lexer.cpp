@@ -80,7 +80,16 @@ bool namedIn(std::string_view text, std::size_t from, std::size_t to, std::strin
 std::size_t FindText(std::string_view text, std::string_view pattern, std::size_t from) {
     if (pattern.empty() || from > text.size())
         return npos;
-    return text.find(pattern, from);
+    // A long pattern (an end marker) is searched for by the C library, which
+    // skips ahead by pairs of characters; a plain search would stop at every
+    // "#" of the directives in between. A short one is found where its first
+    // character is.
+    if (pattern.size() < 8)
+        return text.find(pattern, from);
+    const void* hit =
+        ::memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+    return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+                          : npos;
 }
 
 DirectiveKind ClassifyDirective(std::string_view text, std::size_t position) {
@@ -123,19 +132,29 @@ std::optional<DirectiveRecord> ParseDirective(std::string_view text, std::size_t
     return record;
 }
 
+std::size_t FindZoneDirective(std::string_view script, std::string_view name) {
+    if (name.empty())
+        return npos;
+    // Only a directive that starts with this is a ZONE; the others that
+    // name the zone do not count.
+    constexpr std::string_view kZoneKeyword = "#TPX-ZONE";
+    std::size_t p = 0;
+    while ((p = script.find(kZoneKeyword, p)) != npos) {
+        const std::size_t hash = script.find('#', p + 1);
+        if (hash == npos || namedIn(script, p, hash, name))
+            return p;
+        // The next one starts at a "#", so not before that one.
+        p = hash;
+    }
+    return npos;
+}
+
 std::optional<DirectiveRecord> FindZone(std::string_view script, std::string_view name,
                                         bool extractBodies) {
-    if (name.empty())
+    const std::size_t p = FindZoneDirective(script, name);
+    if (p == npos)
         return std::nullopt;
-    std::size_t p = 0;
-    while (true) {
-        std::optional<DirectiveHit> hit = FindNextDirective(script, p, name);
-        if (!hit)
-            return std::nullopt;
-        if (hit->kind == DirectiveKind::Zone)
-            return ParseDirective(script, hit->position, extractBodies);
-        p = hit->position + 1;
-    }
+    return ParseDirective(script, p, extractBodies);
 }
 
 std::optional<std::string> ApplicabilityString(const std::vector<std::string>& declaredNames) {
@@ -171,19 +190,17 @@ std::size_t Lexer::find(Memo& memo, std::string_view pattern, std::size_t from) 
 
 void Lexer::reset(std::string_view text) {
     text_ = text;
-    start_ = hash_ = paren_ = listEnd_ = litEnd_ = Memo{};
+    start_ = paren_ = listEnd_ = litEnd_ = Memo{};
 }
 
 std::size_t Lexer::findNext(std::size_t from) {
     return find(start_, kDirectiveStart, from);
 }
 
-bool Lexer::parseArguments(std::size_t open, std::size_t maxArguments, DirectiveView& out) {
+bool Lexer::parseArguments(std::size_t open, std::size_t listEnd, std::size_t maxArguments,
+                           DirectiveView& out) {
     // Every argument's list end is the first ")#" after the separator before
     // it; as separators never pass that point, it is one place for them all.
-    const std::size_t listEnd = find(listEnd_, kMarkerClose, open + 1);
-    if (listEnd == npos)
-        return false;
     const char* base = text_.data();
     std::size_t separator = open;
     while (out.arguments.size() < maxArguments) {
@@ -235,15 +252,28 @@ bool Lexer::parse(std::size_t position, DirectiveView& out) {
         return false;
     out.kind = info->kind;
     out.start = position;
-    const std::size_t closing = find(hash_, "#", position + 1);
-    if (closing == npos)
+    // One pass over a directive as the writers of scripts make it: its
+    // closing "#" is the first after its start, its argument list opens
+    // before that and ends with the ")" just before it. Other shapes are
+    // searched for as they come.
+    const char* base = text_.data();
+    const void* hash = std::memchr(base + position + 1, '#', text_.size() - position - 1);
+    if (hash == nullptr)
         return false;
+    const std::size_t closing = static_cast<const char*>(hash) - base;
     out.end = closing;
     if (info->maxArguments > 0) {
-        std::size_t open = find(paren_, "(", position);
+        const void* paren = std::memchr(base + position, '(', closing - position);
+        const std::size_t open =
+            paren != nullptr ? static_cast<const char*>(paren) - base : find(paren_, "(", position);
         if (open == npos)
             return false;
-        if (!parseArguments(open, info->maxArguments, out))
+        const std::size_t listEnd = open + 1 < closing && text_[closing - 1] == ')'
+                                        ? closing - 1
+                                        : find(listEnd_, kMarkerClose, open + 1);
+        if (listEnd == npos)
+            return false;
+        if (!parseArguments(open, listEnd, info->maxArguments, out))
             return false;
         if (out.arguments.size() < info->required)
             return false;

@@ -72,6 +72,11 @@ std::optional<DirectiveHit> FindNextDirective(std::string_view text, std::size_t
 std::optional<DirectiveRecord> ParseDirective(std::string_view text, std::size_t position,
                                               bool extractBodies);
 
+// Where the first ZONE directive of the script that names name starts (as
+// FindNextDirective names it); npos when there is none (an empty name is
+// never found).
+std::size_t FindZoneDirective(std::string_view script, std::string_view name);
+
 // The first ZONE directive of the script named name, parsed; nullopt when
 // there is none (an empty name is never found).
 std::optional<DirectiveRecord> FindZone(std::string_view script, std::string_view name,
@@ -119,11 +124,11 @@ class Lexer {
         std::size_t found = std::string_view::npos;
     };
     std::size_t find(Memo& memo, std::string_view pattern, std::size_t from);
-    bool parseArguments(std::size_t open, std::size_t maxArguments, DirectiveView& out);
+    bool parseArguments(std::size_t open, std::size_t listEnd, std::size_t maxArguments,
+                        DirectiveView& out);
 
     std::string_view text_;
     Memo start_;
-    Memo hash_;
     Memo paren_;
     Memo listEnd_;
     Memo litEnd_;

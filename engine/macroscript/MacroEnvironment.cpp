@@ -5,6 +5,7 @@ namespace orven::macroscript {
 bool MacroEnvironment::registerMacro(std::string_view name, std::string_view value) {
     if (name.empty())
         return false;
+    ++generation_;
     auto it = macros_.find(name);
     if (it != macros_.end()) {
         it->second.assign(value);
@@ -21,8 +22,10 @@ const std::string* MacroEnvironment::findMacro(std::string_view name) const {
 
 void MacroEnvironment::eraseMacro(std::string_view name) {
     auto it = macros_.find(name);
-    if (it != macros_.end())
+    if (it != macros_.end()) {
         macros_.erase(it);
+        ++generation_;
+    }
 }
 
 std::size_t MacroEnvironment::KeyHash::operator()(const KeyView& k) const {
@@ -106,6 +109,7 @@ std::uint64_t MacroEnvironment::repetitionCount(std::string_view area) const {
 }
 
 void MacroEnvironment::clear() {
+    ++generation_;
     macros_.clear();
     repetitions_.clear();
     areaCounts_.clear();

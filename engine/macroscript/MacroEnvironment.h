@@ -38,6 +38,9 @@ class MacroEnvironment {
     // Removes a simple macro (no effect when it is not registered).
     void eraseMacro(std::string_view name);
     std::size_t macroCount() const { return macros_.size(); }
+    // Changes whenever a simple macro is set, removed or cleared, so that
+    // a value looked up before can be used again while it stays the same.
+    std::uint64_t generation() const { return generation_; }
 
     // Adds a repetition value; an earlier one with the same zone, area, macro
     // and index stays and wins on lookup.
@@ -91,6 +94,7 @@ class MacroEnvironment {
     std::unordered_map<Key, Series, KeyHash, KeyEqual> repetitions_;
     std::unordered_map<std::string, std::uint64_t, Hash, std::equal_to<>> areaCounts_;
     std::size_t registrations_ = 0;
+    std::uint64_t generation_ = 1;
 };
 
 }  // namespace orven::macroscript

@@ -1,12 +1,16 @@
 // A macro script and its expansion engine: the script text, the registered
 // values (MacroEnvironment) and the expansion of zones into finished text.
 //
-// Expansion builds its result by appending pieces, parses each directive once
-// per text it belongs to and looks values up by hash, so its cost follows the
-// size of the texts and values involved. A failure is reported inside the
-// text, as a line "\n**** PARSING ERROR **** : " + message.
+// Expansion appends pieces to a text built in kept pieces of memory (never
+// copied to grow), scans a text once as it goes, and compiles a repetition
+// body once for all its repetitions (and keeps it, for a body of the
+// script's own text); a directive of a compiled body remembers the value it
+// found until the macros change. Its cost follows the size of the texts
+// and values involved. A failure is reported inside the text, as a line
+// "\n**** PARSING ERROR **** : " + message.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,6 +24,8 @@
 
 #include "macroscript/Lexer.h"
 #include "macroscript/MacroEnvironment.h"
+#include "macroscript/TextBuilder.h"
+#include "macroscript/ZoneLibrary.h"
 
 namespace orven::macroscript {
 
@@ -47,6 +53,10 @@ class MacroScript {
     explicit MacroScript(std::istream& in);
     // A script made of the text as it is.
     explicit MacroScript(std::string text);
+    // A script made of the library's text followed by this text (which
+    // starts with "#"), without joining them: the library's zones are found
+    // through its index.
+    MacroScript(std::string text, std::shared_ptr<const ZoneLibrary> library);
     // The script of a file (engine path); null when it cannot be read.
     static std::unique_ptr<MacroScript> FromFile(std::string_view path);
     virtual ~MacroScript();
@@ -72,6 +82,14 @@ class MacroScript {
     // everything in zone").
     bool ApplyZone(std::string_view zone, std::string& text, int indentCount = 0,
                    char indentChar = ' ');
+    // The same into the text the script keeps, Expanded(), which reuses its
+    // memory from one expansion to the next and is there until the next one
+    // (on failure it ends with the error lines). The zone name must not lie
+    // in that text.
+    bool ExpandZone(std::string_view zone, int indentCount = 0, char indentChar = ' ');
+    const TextBuilder& Expanded() const { return built_; }
+    // Frees what the kept text holds beyond what the last expansion needed.
+    void ReleaseUnusedMemory() { built_.releaseUnused(); }
     // Expands every directive of text in place; zone names the zone whose
     // repetition values apply. On failure text holds the expansions made so
     // far, the failing directive and the rest unchanged, then one error line.
@@ -93,6 +111,7 @@ class MacroScript {
 
   private:
     struct ZoneInfo {
+        bool found = false;
         std::string_view body;
         std::vector<std::string> declaredNames;
     };
@@ -102,12 +121,77 @@ class MacroScript {
         bool limit = false;  // a bound was hit: its message is shown as it is
     };
     class Expansion;
+    class MacroLookup;
+    struct Program;
+    // A text by where it lies.
+    struct ProgramKey {
+        const char* data;
+        std::size_t size;
+        bool operator==(const ProgramKey&) const = default;
+    };
+    struct ProgramKeyHash {
+        std::size_t operator()(const ProgramKey& k) const {
+            return std::hash<const char*>{}(k.data) ^ (k.size * 0x9e3779b97f4a7c15ULL);
+        }
+    };
 
     const ZoneInfo* zone(std::string_view name);
+    MacroLookup& lookup();
+    // The zone's directive in a text, parsed into info; false when none.
+    static bool findZoneIn(std::string_view text, std::string_view name, ZoneInfo& info);
+    // Whether a text lies in the script's own text, which outlives every
+    // expansion.
+    bool outlives(std::string_view text) const;
 
     std::string text_;
+    std::shared_ptr<const ZoneLibrary> library_;
+    // The library and the text joined, made only for an odd library whose
+    // zones its index cannot decide.
+    std::string joined_;
     MacroEnvironment env_;
-    std::vector<std::pair<std::string, std::uint32_t>> activeAreas_;
+    std::unique_ptr<MacroLookup> lookup_;
+    // The repetition areas being expanded, with their indexes; the version
+    // changes when an area comes or goes.
+    struct ActiveArea {
+        std::string name;
+        std::uint32_t index = 0;
+        // The index in decimal, as REPINDEX writes it.
+        char digits[10] = {};
+        std::size_t digitCount = 0;
+        void setIndex(std::uint32_t i) {
+            // The next index is the digits counted up by one.
+            if (i == std::uint64_t{index} + 1 && digitCount > 0 && increment()) {
+                index = i;
+                return;
+            }
+            index = i;
+            digitCount = static_cast<std::size_t>(
+                std::to_chars(digits, digits + sizeof digits, i).ptr - digits);
+        }
+        // Adds one to the digits; false when they are all nines.
+        bool increment() {
+            for (std::size_t k = digitCount; k-- > 0;) {
+                if (digits[k] != '9') {
+                    ++digits[k];
+                    return true;
+                }
+                digits[k] = '0';
+            }
+            // 9...9 became 0...0: one digit more.
+            if (digitCount == sizeof digits)
+                return false;
+            digits[0] = '1';
+            digits[digitCount++] = '0';
+            return true;
+        }
+        std::string_view decimal() const { return std::string_view(digits, digitCount); }
+    };
+    std::vector<ActiveArea> activeAreas_;
+    std::uint64_t areasVersion_ = 1;
+    void clearActiveAreas() {
+        activeAreas_.clear();
+        ++areasVersion_;
+    }
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const {
@@ -115,6 +199,10 @@ class MacroScript {
         }
     };
     std::unordered_map<std::string, ZoneInfo, NameHash, std::equal_to<>> zones_;
+    // Repetition bodies compiled once, by the text they were made from.
+    std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> programs_;
+    std::size_t programSteps_ = 0;
+    TextBuilder built_;
     ExpansionLimits limits_;
     bool outputLimitReached_ = false;
 };

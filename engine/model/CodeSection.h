@@ -2,13 +2,15 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "model/TimeRestriction.h"
 
 namespace orven::model {
 
 // The code text (line ends are single line feeds) and its time restriction.
-// A new section is empty and has no restriction. Copied by value.
+// A new section is empty and has no restriction. Copied by value; moving
+// one hands its text over without copying it.
 class CodeSection {
   public:
     CodeSection() = default;
@@ -17,6 +19,8 @@ class CodeSection {
     virtual ~CodeSection() = default;
     CodeSection(const CodeSection&) = default;
     CodeSection& operator=(const CodeSection&) = default;
+    CodeSection(CodeSection&&) noexcept = default;
+    CodeSection& operator=(CodeSection&&) noexcept = default;
 
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }

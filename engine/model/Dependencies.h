@@ -24,6 +24,8 @@ class ModuleDependency {
     virtual ~ModuleDependency() = default;
     ModuleDependency(const ModuleDependency&) = default;
     ModuleDependency& operator=(const ModuleDependency&) = default;
+    ModuleDependency(ModuleDependency&&) noexcept = default;
+    ModuleDependency& operator=(ModuleDependency&&) noexcept = default;
 
     const std::string& moduleName() const { return moduleName_; }
     const std::string& serviceName() const { return serviceName_; }
@@ -51,6 +53,8 @@ class DependencyList {
     virtual ~DependencyList() = default;
     DependencyList(const DependencyList&) = default;
     DependencyList& operator=(const DependencyList&) = default;
+    DependencyList(DependencyList&&) noexcept = default;
+    DependencyList& operator=(DependencyList&&) noexcept = default;
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "catalogues/CodificationLanguage.h"
 #include "catalogues/Deportabilization.h"
@@ -88,8 +89,8 @@ class OxaModule : public ContainerObject {
     // ---- code sections
     const CodeSection& section(ModuleSection which) const;
     CodeSection& section(ModuleSection which);
-    void setSection(ModuleSection which, const CodeSection& section) {
-        this->section(which) = section;
+    void setSection(ModuleSection which, CodeSection section) {
+        this->section(which) = std::move(section);
     }
     // A section by selector (0, 2 ... 6); none for 1 and anything else.
     const CodeSection* sectionBySelector(int selector) const;
@@ -117,7 +118,7 @@ class OxaModule : public ContainerObject {
     // ---- dependencies on services of other modules
     const DependencyList& dependencies() const { return dependencies_; }
     DependencyList& dependencies() { return dependencies_; }
-    void setDependencies(const DependencyList& list) { dependencies_ = list; }
+    void setDependencies(DependencyList list) { dependencies_ = std::move(list); }
 
     // ---- defined signals
     const SignalMap& signals() const { return signals_; }
@@ -138,7 +139,7 @@ class OxaModule : public ContainerObject {
 
     // ---- general information
     const GeneralInfo& generalInfo() const { return generalInfo_; }
-    void setGeneralInfo(const GeneralInfo& info) { generalInfo_ = info; }
+    void setGeneralInfo(GeneralInfo info) { generalInfo_ = std::move(info); }
 
   protected:
     bool accepts(const LinkedObject& object) const override;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "model/CodeSection.h"
 #include "model/DesignObject.h"
@@ -85,9 +86,9 @@ class Service : public LinkedObject {
     const CodeSection& inputData() const { return inputData_; }
     const CodeSection& outputData() const { return outputData_; }
     const CodeSection& serverCode() const { return serverCode_; }
-    void setInputData(const CodeSection& section) { inputData_ = section; }
-    void setOutputData(const CodeSection& section) { outputData_ = section; }
-    void setServerCode(const CodeSection& section) { serverCode_ = section; }
+    void setInputData(CodeSection section) { inputData_ = std::move(section); }
+    void setOutputData(CodeSection section) { outputData_ = std::move(section); }
+    void setServerCode(CodeSection section) { serverCode_ = std::move(section); }
 
     // A section by selector (0 server code, 1 input data, 2 output data);
     // none for another selector.

@@ -25,6 +25,8 @@ class DefinedSignal {
     virtual ~DefinedSignal() = default;
     DefinedSignal(const DefinedSignal&) = default;
     DefinedSignal& operator=(const DefinedSignal&) = default;
+    DefinedSignal(DefinedSignal&&) noexcept = default;
+    DefinedSignal& operator=(DefinedSignal&&) noexcept = default;
 
     int kind() const { return kind_; }
     const std::string& code() const { return code_; }

@@ -17,6 +17,8 @@ class TimeRestriction {
     virtual ~TimeRestriction() = default;
     TimeRestriction(const TimeRestriction&) = default;
     TimeRestriction& operator=(const TimeRestriction&) = default;
+    TimeRestriction(TimeRestriction&&) noexcept = default;
+    TimeRestriction& operator=(TimeRestriction&&) noexcept = default;
 
     float minimum() const { return minimum_; }
     float maximum() const { return maximum_; }

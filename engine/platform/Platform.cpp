@@ -97,6 +97,16 @@ bool File::flushToDisk() {
     return f_ && std::fflush(f_) == 0 && ::fsync(::fileno(f_)) == 0;
 }
 
+void File::startWriteBack() {
+    if (!f_ || std::fflush(f_) != 0)
+        return;
+#if defined(__linux__)
+    // Only starts the write-out of the pages not yet on their way; a failure
+    // shows at the sync that follows.
+    (void)::sync_file_range(::fileno(f_), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 namespace {
 bool isRegularFile(const std::string& native) {
     struct stat s {};

@@ -54,6 +54,11 @@ class File {
     bool seekEnd();
     std::int64_t tell() const;
     bool flushToDisk();
+    // Asks the system to start writing what was written so far to the disk
+    // now, without waiting for it, so that a later flushToDisk (or sync at
+    // commit) has little left to wait for. Where the system cannot, nothing
+    // happens.
+    void startWriteBack();
 
   private:
     std::FILE* f_ = nullptr;

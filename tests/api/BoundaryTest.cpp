@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "api/Boundary.h"
 
@@ -32,6 +36,45 @@ TEST(Boundary, CopyRule) {
         std::memset(buf, 'X', sizeof buf);
         textOut(c.text, buf, c.size);
         EXPECT_STREQ(buf, c.expected) << c.text << " size " << c.size;
+    }
+}
+
+// The copies run from one carriage return to the next: the same bytes as a
+// byte-by-byte copy, for texts whole or in pieces, at every size.
+TEST(Boundary, CopiesMatchTheByteByByteRule) {
+    auto reference = [](const std::string& text, int size) {
+        std::string out;
+        const std::size_t limit = size == 0 ? text.size() : static_cast<std::size_t>(size) - 1;
+        for (char c : text) {
+            if (out.size() == limit)
+                break;
+            if (c != '\r')
+                out.push_back(c);
+        }
+        return out;
+    };
+    std::mt19937 rng(3);
+    for (int k = 0; k < 2000; ++k) {
+        std::string text;
+        for (int n = static_cast<int>(rng() % 80); n > 0; --n)
+            text.push_back("ab\r\n\r\rxyz"[rng() % 9]);
+        const int size = static_cast<int>(rng() % 90);
+        std::vector<std::string_view> pieces;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t n = std::min<std::size_t>(text.size() - at, rng() % 9);
+            pieces.push_back(std::string_view(text).substr(at, n));
+            at += n;
+        }
+        const std::string expected = reference(text, size);
+        char whole[128];
+        char pieced[128];
+        std::memset(whole, 'X', sizeof whole);
+        std::memset(pieced, 'X', sizeof pieced);
+        ASSERT_EQ(textOut(text, whole, size), static_cast<int>(expected.size()));
+        ASSERT_EQ(textOut(pieces, pieced, size), static_cast<int>(expected.size()));
+        EXPECT_EQ(std::string(whole), expected);
+        EXPECT_EQ(std::string(pieced), expected);
+        EXPECT_EQ(textIn(text.c_str()), reference(text, 0));
     }
 }
 

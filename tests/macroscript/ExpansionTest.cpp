@@ -511,3 +511,49 @@ TEST(Expansion, ScriptFromStreamAndInterpretingZone) {
     ASSERT_TRUE(code.ApplyZone(kInterpretingZone, text));
     EXPECT_EQ(text, "x = 1;\ncall(5);\n");
 }
+
+// What a compiled repetition body remembers between repetitions (the place
+// of its area, the digits of its index, the values of its macros) follows
+// the areas and macros as they change: indexes across every carry, an area
+// repeated again inside an inclusion, macros changed by inclusions between
+// repetitions, and a zone expanded again after new registrations.
+TEST(Expansion, RepetitionsFollowWhatChangesAroundThem) {
+    {
+        MacroScript script(
+            std::string("#TPX-ZONE(Z)##TPX-REPAREA(A,10001)##TPX-REPINDEX(A)#,"
+                        "#TPX-ENDREPAREA(A)##TPX-ENDZONE(Z)#"));
+        std::string expected;
+        for (int i = 0; i <= 10000; ++i)
+            expected += std::to_string(i) + ",";
+        std::string out;
+        ASSERT_TRUE(script.ApplyZone("Z", out));
+        EXPECT_EQ(out, expected);
+    }
+    {
+        MacroScript script(
+            std::string("#TPX-ZONE(Z)#[#TPX-REPAREA(A,3)#<#TPX-REPINDEX(A)#:#TPX-INCLUDE(I)#="
+                        "#TPX-REPINDEX(A)#>#TPX-ENDREPAREA(A)#]#TPX-ENDZONE(Z)#"
+                        "#TPX-ZONE(I)##TPX-REPAREA(A,2)#(#TPX-REPINDEX(A)#)#TPX-ENDREPAREA(A)##TPX-"
+                        "ENDZONE(I)#"));
+        std::string out;
+        ASSERT_TRUE(script.ApplyZone("Z", out));
+        // After the inner repetition the area is no longer active.
+        EXPECT_EQ(out, "[<0:(0)(1)=><1:(0)(1)=><2:(0)(1)=>]");
+    }
+    {
+        MacroScript script(
+            std::string("#TPX-ZONE(Z)##TPX-REPAREA(A,3)#<#TPX-MACRO(v,d)#"
+                        "#TPX-IFEQ(v,x)##TPX-INCLUDE(S,y)#=#TPX-MACRO(v,d)##TPX-ENDIF(v)#>"
+                        "#TPX-ENDREPAREA(A)##TPX-ENDZONE(Z)#"
+                        "#TPX-ZONE(S,v)#(#TPX-MACRO(v,d)#)#TPX-ENDZONE(S)#"));
+        std::string out;
+        ASSERT_TRUE(script.ApplyZone("Z", out));
+        EXPECT_EQ(out, "<d><d><d>");
+        script.RegisterMacro("v", "x");
+        ASSERT_TRUE(script.ApplyZone("Z", out));
+        EXPECT_EQ(out, "<x(y)=x><x(y)=x><x(y)=x>");
+        script.CleanMacros();
+        ASSERT_TRUE(script.ApplyZone("Z", out));
+        EXPECT_EQ(out, "<d><d><d>");
+    }
+}

@@ -123,3 +123,65 @@ TEST(CompactText, DecompactTextExport) {
     EXPECT_EQ(DecompactText("CompactStr(3)\n\t610d62\nEndCompactStr", buf, sizeof buf), 1);
     EXPECT_STREQ(buf, "ab");
 }
+
+// Lines of digits decoded where they lie give what decoding line by line
+// gives: the first line's first character passed over, odd counts, carriage
+// returns, and every line that is not made of tabs and lowercase digits
+// (uppercase digits, "*", an end line) left to the line-by-line decoding.
+TEST(CompactText, DigitLinesDecodeAsSingleLines) {
+    using orven::model::persistence::CompactDecoder;
+    using orven::model::persistence::isCompactEndLine;
+    std::mt19937 rng(5);
+    const char* const kPieces[] = {"\t", "\t\t",  "0a", "ff", "7", "e9",
+                                   "E",  "*ff41", "x",  "AB", ""};
+    for (int k = 0; k < 3000; ++k) {
+        std::string header = "CompactStr(" + std::to_string(rng() % 80) + ")";
+        std::string body;
+        const int lines = static_cast<int>(rng() % 6);
+        for (int l = 0; l < lines; ++l) {
+            for (int p = static_cast<int>(rng() % 6); p > 0; --p)
+                body += kPieces[rng() % 11];
+            body += rng() % 3 == 0 ? "\n" : "\r\n";
+        }
+        body += rng() % 4 == 0 ? "EndCompactStr\r\n" : "";
+
+        // Line by line.
+        CompactDecoder single;
+        single.begin(header);
+        std::size_t at = 0;
+        while (at < body.size()) {
+            std::size_t end = body.find('\n', at);
+            if (end == std::string::npos)
+                end = body.size();
+            std::string_view line(body.data() + at, end - at);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            at = end + 1;
+            if (isCompactEndLine(line))
+                break;
+            single.addLine(line);
+        }
+        // Digit lines where they lie, the others line by line.
+        CompactDecoder fast;
+        fast.begin(header);
+        at = 0;
+        while (at < body.size()) {
+            std::size_t used = fast.addDigitLines(std::string_view(body).substr(at));
+            if (used > 0) {
+                at += used;
+                continue;
+            }
+            std::size_t end = body.find('\n', at);
+            if (end == std::string::npos)
+                end = body.size();
+            std::string_view line(body.data() + at, end - at);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            at = end + 1;
+            if (isCompactEndLine(line))
+                break;
+            fast.addLine(line);
+        }
+        ASSERT_EQ(fast.finish(), single.finish()) << header << "\n" << body;
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,5 +76,47 @@ std::string prepared(const TempDir& dir) {
 }  // namespace
 
 EngineWorkDir::EngineWorkDir() : dir_(), cwd_(prepared(dir_)) {}
+
+void Digest::add(std::string_view text) {
+    auto mix = [this](unsigned char c) {
+        h_ ^= c;
+        h_ *= 0x100000001b3ULL;
+    };
+    for (char c : text)
+        mix(static_cast<unsigned char>(c));
+    std::uint64_t n = text.size();
+    for (int i = 0; i < 8; ++i, n >>= 8)
+        mix(static_cast<unsigned char>(n & 0xff));
+}
+
+std::string Digest::hex() const {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h_));
+    return buf;
+}
+
+bool compareWithRecorded(const std::string& recordedFile, const std::string& lines) {
+    if (const char* record = std::getenv("ORVEN_RECORD")) {
+        std::ofstream(record, std::ios::binary) << lines;
+        return false;
+    }
+    std::istringstream expected(readFile(sourceDir() + "/" + recordedFile));
+    std::istringstream actual(lines);
+    std::string want;
+    std::string got;
+    int count = 0;
+    int differing = 0;
+    while (std::getline(expected, want)) {
+        ++count;
+        if (!std::getline(actual, got))
+            got.clear();
+        if (got != want && ++differing <= 10)
+            ADD_FAILURE() << "expected " << want << ", got " << got;
+    }
+    EXPECT_GT(count, 0) << "nothing recorded in " << recordedFile;
+    EXPECT_EQ(differing, 0) << "lines that differ from " << recordedFile;
+    EXPECT_FALSE(std::getline(actual, got)) << "more lines than " << recordedFile << " holds";
+    return true;
+}
 
 }  // namespace orven::test

@@ -1,7 +1,9 @@
 // Helpers shared by the engine's tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace orven::test {
 
@@ -53,5 +55,25 @@ class EngineWorkDir {
     TempDir dir_;
     ScopedCwd cwd_;
 };
+
+// A 64-bit FNV-1a digest of a sequence of texts and numbers (each text
+// with its length, so that pieces cannot run into each other): what a
+// test recorded from one build and compares in another.
+class Digest {
+  public:
+    void add(std::string_view text);
+    void add(long long value) { add(std::to_string(value)); }
+    std::string hex() const;
+
+  private:
+    std::uint64_t h_ = 0xcbf29ce484222325ULL;
+};
+
+// Compares the lines a test made now with the lines recorded in a file of
+// the source tree (relative to it), reporting the first differing ones.
+// With ORVEN_RECORD=FILE set, writes them into FILE instead and skips the
+// comparison (after a deliberate change of the results). Returns whether
+// the comparison ran.
+bool compareWithRecorded(const std::string& recordedFile, const std::string& lines);
 
 }  // namespace orven::test

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "model/persistence/HexDigits.h"
+
 namespace orven::model::persistence {
 
 namespace {
@@ -56,9 +58,8 @@ void appendCompactText(std::string& out, std::string_view text, int level,
                        std::string_view lineEnd) {
     const std::size_t tabs = level > 0 ? static_cast<std::size_t>(level) : 0;
     const std::size_t lines = (text.size() + kChunk - 1) / kChunk;
-    std::size_t high = 0;
-    for (char c : text)
-        high += static_cast<unsigned char>(c) >> 7;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t high = hex::countHigh(bytes, text.size());
     const std::string length = std::to_string(text.size());
     const std::size_t size = lineEnd.size() + tabs + 11 + length.size() + 1 +
                              lines * (lineEnd.size() + tabs + 1) + 2 * text.size() + 3 * high +
@@ -83,20 +84,30 @@ void appendCompactText(std::string& out, std::string_view text, int level,
     put("CompactStr(");
     put(length);
     *p++ = ')';
-    for (std::size_t at = 0; at < text.size(); at += kChunk) {
-        put(lineEnd);
-        putTabs(tabs + 1);
-        const std::size_t end = at + kChunk < text.size() ? at + kChunk : text.size();
-        for (std::size_t i = at; i < end; ++i) {
-            const unsigned char b = static_cast<unsigned char>(text[i]);
-            if (b >= 128) {
-                // The byte as a signed character widened to 16 bits.
-                *p++ = '*';
-                *p++ = 'f';
-                *p++ = 'f';
+    // Each line starts with the line end and one tab more than the block.
+    std::string lineStart(lineEnd);
+    lineStart.append(tabs + 1, '\t');
+    if (high == 0) {
+        p = hex::encodeLines(bytes, text.size(), lineStart.data(), lineStart.size(), p);
+    } else {
+        for (std::size_t at = 0; at < text.size(); at += kChunk) {
+            const std::size_t end = at + kChunk < text.size() ? at + kChunk : text.size();
+            if (hex::countHigh(bytes + at, end - at) == 0) {
+                p = hex::encodeLines(bytes + at, end - at, lineStart.data(), lineStart.size(), p);
+                continue;
             }
-            *p++ = kDigits[b >> 4];
-            *p++ = kDigits[b & 15];
+            put(lineStart);
+            for (std::size_t i = at; i < end; ++i) {
+                const unsigned char b = bytes[i];
+                if (b >= 128) {
+                    // The byte as a signed character widened to 16 bits.
+                    *p++ = '*';
+                    *p++ = 'f';
+                    *p++ = 'f';
+                }
+                *p++ = kDigits[b >> 4];
+                *p++ = kDigits[b & 15];
+            }
         }
     }
     put(lineEnd);
@@ -180,6 +191,43 @@ void CompactDecoder::addLine(std::string_view line) {
         }
     }
     text_.append(decoded, n);
+}
+
+std::size_t CompactDecoder::addDigitLines(std::string_view text) {
+    const char* const base = text.data();
+    const std::size_t n = text.size();
+    std::size_t used = 0;
+    while (used < n) {
+        std::size_t i = used;
+        // The first line's first character is passed over (see addLine).
+        if (first_ && (text[i] == '\t' || hex::digitRun(base + i, 1) == 1))
+            ++i;
+        while (i < n && text[i] == '\t')
+            ++i;
+        const std::size_t digits = i;
+        i += hex::digitRun(base + i, n - i);
+        std::size_t next;
+        if (i < n && text[i] == '\n') {
+            next = i + 1;
+        } else if (i + 1 < n && text[i] == '\r' && text[i + 1] == '\n') {
+            next = i + 2;
+        } else {
+            break;
+        }
+        if (wantsMore()) {
+            first_ = false;
+            const std::size_t pairs = (i - digits) / 2;
+            const std::size_t at = text_.size();
+            text_.resize(at + pairs);
+            hex::decodePairs(base + digits, pairs,
+                             reinterpret_cast<unsigned char*>(text_.data() + at));
+            // A lone last digit pairs with the line end: a space.
+            if ((i - digits) % 2 != 0)
+                text_.push_back(' ');
+        }
+        used = next;
+    }
+    return used;
 }
 
 std::string CompactDecoder::finish() {

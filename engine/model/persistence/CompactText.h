@@ -34,6 +34,13 @@ class CompactDecoder {
   public:
     void begin(std::string_view headerLine);
     void addLine(std::string_view line);
+    // Decodes the lines at the start of text that hold tabs and lowercase
+    // digits alone, each ended by a line feed (with a carriage return before
+    // it or not), as the writer makes them: such a line is no end line and
+    // decodes as addLine would decode it. Returns how many characters those
+    // lines took (0 when the first line is another line or does not end in
+    // text).
+    std::size_t addDigitLines(std::string_view text);
     bool wantsMore() const { return !failed_ && text_.size() < length_; }
     // The decoded text; empty when the block was cut short or damaged.
     std::string finish();

@@ -11,6 +11,7 @@
 #include "catalogues/Deportabilization.h"
 #include "model/OxaModule.h"
 #include "model/persistence/CompactText.h"
+#include "model/persistence/FileFormat.h"
 #include "model/persistence/ModuleFileWriter.h"
 #include "platform/Platform.h"
 
@@ -125,7 +126,7 @@ bool matchLabel(std::string_view line, std::string_view label, std::string_view*
     return true;
 }
 
-bool ModuleFileReader::expectLine(std::string& line, bool skipAhead,
+bool ModuleFileReader::expectLine(std::string_view& line, bool skipAhead,
                                   const std::function<bool(std::string_view)>& fits) {
     while (in_.getLine(line)) {
         if (fits(line))
@@ -134,6 +135,14 @@ bool ModuleFileReader::expectLine(std::string& line, bool skipAhead,
             return false;
     }
     return false;
+}
+
+bool ModuleFileReader::expectLine(std::string& line, bool skipAhead,
+                                  const std::function<bool(std::string_view)>& fits) {
+    std::string_view view;
+    const bool found = expectLine(view, skipAhead, fits);
+    line.assign(view);
+    return found;
 }
 
 bool ModuleFileReader::readCompactBlock(std::string& text) {
@@ -145,6 +154,12 @@ bool ModuleFileReader::readCompactBlock(std::string& text) {
     CompactDecoder decoder;
     decoder.begin(line_);
     for (;;) {
+        // The lines of digits that the writer makes are decoded where they
+        // lie in the read buffer; any other line is taken on its own.
+        if (std::size_t used = decoder.addDigitLines(in_.buffered())) {
+            in_.consume(used);
+            continue;
+        }
         if (!in_.getLine(line_))
             return false;
         if (isCompactEndLine(line_))
@@ -179,7 +194,7 @@ bool ModuleFileReader::readCommonLines(LinkedObject& object, std::string_view ex
     if (!object.setName(std::string(name)))
         return false;
     if (!expectLine(line_, skipAhead,
-                    [](std::string_view l) { return matchLabel(l, "Description:"); })) {
+                    [](std::string_view l) { return matchLabel(l, format::kDescription); })) {
         return false;
     }
     std::string description;
@@ -271,7 +286,7 @@ bool ModuleFileReader::readService(Service& service, std::string_view expectedLi
     int type = -1;
     if (!expectLine(line_, skipAhead, [&](std::string_view l) {
             std::string_view t = trimLeading(l);
-            if (!matchLabel(t, "Type:"))
+            if (!matchLabel(t, format::kType))
                 return false;
             if (t.size() < 7 || t[6] < '0' || t[6] > '2')
                 return false;
@@ -295,13 +310,13 @@ bool ModuleFileReader::readService(Service& service, std::string_view expectedLi
     };
     std::string_view value;
     if (!expectLine(line_, skipAhead, [&](std::string_view l) {
-            return matchLabel(l, "Event Handler Code:") && parenthesised(l, value);
+            return matchLabel(l, format::kEventHandlerCode) && parenthesised(l, value);
         })) {
         return false;
     }
     service.setEventHandlerCode(std::string(value));
     if (!expectLine(line_, skipAhead, [&](std::string_view l) {
-            return matchLabel(l, "Event Generator Module:") && parenthesised(l, value);
+            return matchLabel(l, format::kEventGeneratorModule) && parenthesised(l, value);
         })) {
         return false;
     }
@@ -313,27 +328,9 @@ bool ModuleFileReader::readService(Service& service, std::string_view expectedLi
     in_.skipLine();
     std::uint32_t flags = 0;
     for (char c : letters) {
-        switch (c) {
-            case 'R':
-                flags |= kReentrant;
-                break;
-            case 'M':
-                flags |= kMonitor;
-                break;
-            case 'D':
-                flags |= kModifier;
-                break;
-            case 'P':
-                flags |= kPermanent;
-                break;
-            case 'U':
-                flags |= kUnprioritized;
-                break;
-            case 'Z':
-                flags |= kPrioritized;
-                break;
-            default:
-                break;
+        for (const format::CharacteristicLetter& l : format::kCharacteristicLetters) {
+            if (c == l.letter)
+                flags |= l.flag;
         }
     }
     service.setCharacteristics(flags);
@@ -350,16 +347,10 @@ bool ModuleFileReader::readService(Service& service, std::string_view expectedLi
     if (priority < INT_MIN)
         priority = INT_MIN;
     service.setRelativePriority(static_cast<int>(priority));
-    CodeSection section;
-    if (!readSection("Input data definition:", section, skipAhead))
-        return false;
-    service.setInputData(section);
-    if (!readSection("Output data definition:", section, skipAhead))
-        return false;
-    service.setOutputData(section);
-    if (!readSection("Server code:", section, skipAhead))
-        return false;
-    service.setServerCode(section);
+    for (const format::ServiceSectionLabel& s : format::kServiceSections) {
+        if (!readSection(s.label, *service.section(static_cast<int>(s.which)), skipAhead))
+            return false;
+    }
     return true;
 }
 
@@ -459,7 +450,7 @@ bool ModuleFileReader::readDependencies(OxaModule& module) {
         list.add(ModuleDependency(moduleName, serviceName, r));
     }
     in_.skipLine();
-    module.setDependencies(list);
+    module.setDependencies(std::move(list));
     return true;
 }
 
@@ -510,38 +501,17 @@ bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
     }
     module.setPriority(clampToInt(parseInteger(value)));
 
-    static constexpr struct {
-        int kind;
-        const char* message;
-    } kLists[] = {{kExternalData, "No external data"},
-                  {kExternalCode, "No external code"},
-                  {kExternalPassive, "No external passive"}};
-    for (const auto& l : kLists) {
+    for (const format::ExternalListLabel& l : format::kExternalLists) {
         ExternalList list;
         if (!expectLine(line_, skipAhead,
                         [&](std::string_view t) { return parseExternalList(t, list); })) {
-            return fail(l.message);
+            return fail(l.missing);
         }
         module.externals().assignList(l.kind, std::move(list));
     }
-
-    static constexpr struct {
-        const char* label;
-        ModuleSection which;
-        const char* message;
-    } kSections[] = {
-        {"Global data:", ModuleSection::GlobalData, "No global data"},
-        {"Global code:", ModuleSection::GlobalCode, "No global code"},
-        {"Pre-definitions:", ModuleSection::PreDefinitions, "No pre-definitions"},
-        {"Startup code:", ModuleSection::StartupCode, "No startup code"},
-        {"Pre-ending code:", ModuleSection::PreEndingCode, "No pre-ending code"},
-        {"Post-ending code:", ModuleSection::PostEndingCode, "No post-ending code"},
-    };
-    for (const auto& s : kSections) {
-        CodeSection section;
-        if (!readSection(s.label, section, skipAhead))
-            return fail(s.message);
-        module.setSection(s.which, section);
+    for (const format::ModuleSectionLabel& s : format::kModuleSections) {
+        if (!readSection(s.label, module.section(s.which), skipAhead))
+            return fail(s.missing);
     }
 
     // The codification language: its form "(" letter ")" from the text after
@@ -549,7 +519,7 @@ bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
     {
         std::string_view rest;
         if (!expectLine(line_, skipAhead, [&](std::string_view l) {
-                return matchLabel(l, "Codification language:", &rest);
+                return matchLabel(l, format::kCodificationLanguage, &rest);
             })) {
             return fail("No codification language");
         }
@@ -586,7 +556,7 @@ bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
     {
         std::string_view rest;
         if (!expectLine(line_, skipAhead, [&](std::string_view l) {
-                return matchLabel(l, "Deportabilization:", &rest);
+                return matchLabel(l, format::kDeportabilization, &rest);
             })) {
             return fail("No deportabilization information");
         }
@@ -618,28 +588,28 @@ bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
     }
 
     if (!expectLine(line_, skipAhead,
-                    [](std::string_view l) { return matchLabel(l, "Dependencies:"); }) ||
+                    [](std::string_view l) { return matchLabel(l, format::kDependencies); }) ||
         !readDependencies(module)) {
         return fail("No dependencies list");
     }
     if (!expectLine(line_, skipAhead,
-                    [](std::string_view l) { return matchLabel(l, "Defined signals:"); }) ||
+                    [](std::string_view l) { return matchLabel(l, format::kDefinedSignals); }) ||
         !readSignals(module)) {
         return fail("No list of defined signals");
     }
-    if (!expectLine(line_, skipAhead,
-                    [](std::string_view l) { return matchLabel(l, "General information:"); })) {
+    if (!expectLine(line_, skipAhead, [](std::string_view l) {
+            return matchLabel(l, format::kGeneralInformation);
+        })) {
         return fail("No general information");
     }
     GeneralInfo info;
-    for (std::string* t :
-         {&info.version, &info.date, &info.author, &info.otherDependencies, &info.comments}) {
-        if (!readCompactBlock(*t))
+    for (std::string GeneralInfo::*text : format::kGeneralInfoTexts) {
+        if (!readCompactBlock(info.*text))
             return fail("No general information");
     }
-    module.setGeneralInfo(info);
+    module.setGeneralInfo(std::move(info));
     // The end of the text part.
-    if (!in_.skipPast('$'))
+    if (!in_.skipPast(format::kEndOfText))
         return fail("");
     endOfText_ = in_.offset();
     return true;
@@ -656,7 +626,7 @@ bool readModuleFileText(ModuleFileReader& reader, OxaModule& module) {
         if (!in.getLine(line))
             line.clear();
         std::string_view t = trimLeading(line);
-        if (t.find("Format info:") != std::string_view::npos) {
+        if (t.find(format::kFormatInfo) != std::string_view::npos) {
             if (!between(t, '[', ']', format)) {
                 reader.setMessage("invalid format information");
                 return false;

@@ -88,7 +88,10 @@ class ModuleFileReader {
     bool readIncludedObjects(ContainerObject& container, bool skipAhead);
 
     // The next line that satisfies the test; with skip-ahead off it must be
-    // the very next line. False at the end of the input.
+    // the very next line. False at the end of the input. The view is valid
+    // until the next read.
+    bool expectLine(std::string_view& line, bool skipAhead,
+                    const std::function<bool(std::string_view)>& fits);
     bool expectLine(std::string& line, bool skipAhead,
                     const std::function<bool(std::string_view)>& fits);
     // A compact block: its "CompactStr(" line through its "EndCompactStr"
@@ -112,7 +115,7 @@ class ModuleFileReader {
     std::string externalsDirectory_;
     IncludedReader includedReader_;
     std::string message_;
-    std::string line_;
+    std::string_view line_;
     std::uint64_t endOfText_ = 0;
 };
 

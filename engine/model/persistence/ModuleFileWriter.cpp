@@ -5,6 +5,7 @@
 #include "catalogues/ComponentCatalogue.h"
 #include "model/OxaModule.h"
 #include "model/persistence/CompactText.h"
+#include "model/persistence/FileFormat.h"
 #include "platform/Platform.h"
 
 namespace orven::model::persistence {
@@ -31,6 +32,14 @@ void appendTimeValue(std::string& out, float value) {
 void appendTabs(std::string& out, int level) {
     if (level > 0)
         out.append(static_cast<std::size_t>(level), '\t');
+}
+
+// A label and its value after a blank: "label value".
+std::string labelled(std::string_view label, std::string_view value) {
+    std::string out(label);
+    out.push_back(' ');
+    out.append(value);
+    return out;
 }
 
 }  // namespace
@@ -82,6 +91,14 @@ bool ModuleFileWriter::flush() {
     if (!sinkFailed_ && !sink_->write(out_))
         sinkFailed_ = true;
     flushed_ += out_.size();
+    // The disk gets the file in pieces of a few megabytes while the rest is
+    // written, so the sync that ends the save is short. (Much smaller pieces
+    // make more, smaller writes to the disk.)
+    constexpr std::uint64_t kWriteBackPiece = std::uint64_t{8} << 20;
+    if (!sinkFailed_ && flushed_ >= writtenBack_ + kWriteBackPiece) {
+        sink_->startWriteBack();
+        writtenBack_ = flushed_;
+    }
     out_.clear();
     return !sinkFailed_;
 }
@@ -117,11 +134,12 @@ void ModuleFileWriter::writeCommonLines(const LinkedObject& object, int level) {
     out_.push_back(']');
     out_.append(kLineEnd);
     appendTabs(out_, level);
-    out_.append("Description:");
+    out_.append(format::kDescription);
     appendCompactText(out_, object.description(), level + 1, kLineEnd);
     out_.append(kLineEnd);
     appendTabs(out_, level);
-    out_.append("Linked to the object: [");
+    out_.append(format::kLinkedTo);
+    out_.append(" [");
     if (object.link() != nullptr)
         out_.append(object.link()->name());
     out_.push_back(']');
@@ -130,10 +148,12 @@ void ModuleFileWriter::writeCommonLines(const LinkedObject& object, int level) {
 }
 
 void ModuleFileWriter::writeIncludedObjects(const ContainerObject& container, int level) {
-    line(level, "Includes (" + std::to_string(container.includedCount()) + ") objects.");
+    line(level, labelled(format::kIncludes, "(" + std::to_string(container.includedCount()) + ") " +
+                                                std::string(format::kIncludesEnd)));
     std::size_t k = 0;
     for (const auto& [name, object] : container.included()) {
-        line(level, "Included object #" + std::to_string(k) + " (" + object->typeTag() + ") :");
+        line(level, labelled(format::kIncludedObject,
+                             "#" + std::to_string(k) + " (" + object->typeTag() + ") :"));
         writeObject(*object, level + 1);
         ++k;
     }
@@ -152,24 +172,18 @@ void ModuleFileWriter::writeSection(int level, std::string_view label, const Cod
 void ModuleFileWriter::writeModule(const OxaModule& module, int level) {
     writeCommonLines(module, level);
     writeIncludedObjects(module, level);
-    line(level, "Relative priority: (" + std::to_string(module.priority()) + ")");
-    const ModuleExternals& ext = module.externals();
-    line(level, "External data: " + externalListText(ext.list(kExternalData)));
-    line(level, "External code: " + externalListText(ext.list(kExternalCode)));
-    line(level, "External passive: " + externalListText(ext.list(kExternalPassive)));
-    writeSection(level, "Global data:", module.globalData());
-    writeSection(level, "Global code:", module.globalCode());
-    writeSection(level, "Pre-definitions:", module.preDefinitions());
-    writeSection(level, "Startup code:", module.startupCode());
-    writeSection(level, "Pre-ending code:", module.preEndingCode());
-    writeSection(level, "Post-ending code:", module.postEndingCode());
-    line(level, "Codification language:");
+    line(level, labelled(format::kRelativePriority, "(" + std::to_string(module.priority()) + ")"));
+    for (const format::ExternalListLabel& l : format::kExternalLists)
+        line(level, labelled(l.label, externalListText(module.externals().list(l.kind))));
+    for (const format::ModuleSectionLabel& s : format::kModuleSections)
+        writeSection(level, s.label, module.section(s.which));
+    line(level, format::kCodificationLanguage);
     line(level + 1, module.codificationLanguage().textualForm());
-    line(level, "Deportabilization:");
+    line(level, format::kDeportabilization);
     line(level + 1, module.deportabilization().textualForm(catalogue_));
-    line(level, "Dependencies:");
+    line(level, format::kDependencies);
     line(level + 1, dependencyListText(module.dependencies()));
-    line(level, "Defined signals:");
+    line(level, format::kDefinedSignals);
     std::string signals = "[";
     for (const auto& [name, signal] : module.signals()) {
         signals.append("{(");
@@ -183,14 +197,11 @@ void ModuleFileWriter::writeModule(const OxaModule& module, int level) {
     signals.push_back(']');
     line(level + 1, signals);
     appendTabs(out_, level);
-    out_.append("General information:");
-    const GeneralInfo& info = module.generalInfo();
-    for (const std::string* t :
-         {&info.version, &info.date, &info.author, &info.otherDependencies, &info.comments}) {
-        appendCompactText(out_, *t, level + 1, kLineEnd);
-    }
+    out_.append(format::kGeneralInformation);
+    for (std::string GeneralInfo::*text : format::kGeneralInfoTexts)
+        appendCompactText(out_, module.generalInfo().*text, level + 1, kLineEnd);
     out_.append(kLineEnd);
-    out_.push_back('$');
+    out_.push_back(format::kEndOfText);
 }
 
 void ModuleFileWriter::writeGroup(const GroupOfServices& group, int level) {
@@ -201,38 +212,36 @@ void ModuleFileWriter::writeGroup(const GroupOfServices& group, int level) {
 void ModuleFileWriter::writeService(const Service& service, int level) {
     writeCommonLines(service, level);
     const int type = service.type();
-    line(level, "Type: " + std::to_string(type));
-    line(level, "Event Handler Code: (" +
-                    (type == kBetaEventHandler || type == kNotificationHandler
-                         ? service.storedEventHandlerCode()
-                         : std::string("0")) +
-                    ")");
-    line(level,
-         "Event Generator Module: (" +
-             (type == kBetaEventHandler ? service.storedEventGeneratorModule() : std::string()) +
-             ")");
-    std::string chars = "Characteristics: <";
-    static constexpr struct {
-        std::uint32_t flag;
-        char letter;
-    } kLetters[] = {{kReentrant, 'R'}, {kMonitor, 'M'},       {kModifier, 'D'},
-                    {kPermanent, 'P'}, {kUnprioritized, 'U'}, {kPrioritized, 'Z'}};
-    for (const auto& l : kLetters) {
+    line(level, labelled(format::kType, std::to_string(type)));
+    line(level, labelled(format::kEventHandlerCode,
+                         "(" +
+                             (type == kBetaEventHandler || type == kNotificationHandler
+                                  ? service.storedEventHandlerCode()
+                                  : std::string("0")) +
+                             ")"));
+    line(level, labelled(format::kEventGeneratorModule,
+                         "(" +
+                             (type == kBetaEventHandler ? service.storedEventGeneratorModule()
+                                                        : std::string()) +
+                             ")"));
+    std::string letters = "<";
+    for (const format::CharacteristicLetter& l : format::kCharacteristicLetters) {
         if (service.characteristics() & l.flag)
-            chars.push_back(l.letter);
+            letters.push_back(l.letter);
     }
-    chars.push_back('>');
-    line(level, chars);
-    line(level, "Relative priority: (" + std::to_string(service.relativePriority()) + ")");
-    writeSection(level, "Input data definition:", service.inputData());
-    writeSection(level, "Output data definition:", service.outputData());
-    writeSection(level, "Server code:", service.serverCode());
+    letters.push_back('>');
+    line(level, labelled(format::kCharacteristics, letters));
+    line(level, labelled(format::kRelativePriority,
+                         "(" + std::to_string(service.relativePriority()) + ")"));
+    for (const format::ServiceSectionLabel& s : format::kServiceSections)
+        writeSection(level, s.label, *service.section(static_cast<int>(s.which)));
 }
 
 namespace {
 
 void writeModuleFileText(ModuleFileWriter& writer, const OxaModule& module) {
-    writer.text().append("Format info: [");
+    writer.text().append(format::kFormatInfo);
+    writer.text().append(" [");
     writer.text().append(kFormatInfo);
     writer.text().append("]");
     writer.text().append(kLineEnd);

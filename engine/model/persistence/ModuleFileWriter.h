@@ -81,6 +81,7 @@ class ModuleFileWriter {
     std::string out_;
     platform::File* sink_ = nullptr;
     std::uint64_t flushed_ = 0;
+    std::uint64_t writtenBack_ = 0;
     bool sinkFailed_ = false;
 };
 

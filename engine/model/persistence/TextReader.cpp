@@ -1,5 +1,6 @@
 #include "model/persistence/TextReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orven::model::persistence {
@@ -36,7 +37,31 @@ bool TextReader::refill() {
 }
 
 bool TextReader::getLine(std::string& line) {
-    line.clear();
+    std::string_view view;
+    const bool got = getLine(view);
+    line.assign(view);
+    return got;
+}
+
+bool TextReader::getLine(std::string_view& line) {
+    // A line that ends inside the buffer is shown where it lies.
+    if (pos_ < size_) {
+        const char* start = data_ + pos_;
+        const std::size_t n = std::min(size_ - pos_, kMaxLineBytes + 2);
+        if (const void* nl = std::memchr(start, '\n', n)) {
+            std::size_t length = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+            pos_ += length + 1;
+            if (length > 0 && start[length - 1] == '\r')
+                --length;
+            if (length > kMaxLineBytes)
+                return stopTooLong();
+            line = std::string_view(start, length);
+            return true;
+        }
+    }
+    // Otherwise it is gathered from one read after the other.
+    std::string& gathered = longLine_;
+    gathered.clear();
     bool any = false;
     for (;;) {
         if (pos_ == size_ && !refill())
@@ -47,21 +72,23 @@ bool TextReader::getLine(std::string& line) {
         std::size_t n = nl != nullptr
                             ? static_cast<std::size_t>(static_cast<const char*>(nl) - start)
                             : size_ - pos_;
-        if (line.size() + n > kMaxLineBytes + 1)  // a carriage return may end it
+        if (gathered.size() + n > kMaxLineBytes + 1)  // a carriage return may end it
             return stopTooLong();
-        line.append(start, n);
+        gathered.append(start, n);
         if (nl != nullptr) {
             pos_ += n + 1;
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line.size() > kMaxLineBytes)
+            if (!gathered.empty() && gathered.back() == '\r')
+                gathered.pop_back();
+            if (gathered.size() > kMaxLineBytes)
                 return stopTooLong();
+            line = gathered;
             return true;
         }
         pos_ = size_;
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    if (!gathered.empty() && gathered.back() == '\r')
+        gathered.pop_back();
+    line = gathered;
     return any;
 }
 

@@ -30,6 +30,20 @@ class TextReader {
     // The next line without its line end (a carriage return before the line
     // feed is dropped); false at the end of the input.
     bool getLine(std::string& line);
+    // The same as a view, into the read buffer where the line lies whole in
+    // it; valid until the next read.
+    bool getLine(std::string_view& line);
+    // What is read but not yet consumed (read first when nothing is), at
+    // most kMaxLineBytes; empty at the end of the input. Valid until the
+    // next read.
+    std::string_view buffered() {
+        if (pos_ == size_ && !refill())
+            return {};
+        const std::size_t n = size_ - pos_ < kMaxLineBytes ? size_ - pos_ : kMaxLineBytes;
+        return std::string_view(data_ + pos_, n);
+    }
+    // Consumes n characters of what buffered() showed.
+    void consume(std::size_t n) { pos_ += n; }
     // The next character, or kEnd.
     int get() {
         if (pos_ == size_ && !refill())
@@ -68,6 +82,7 @@ class TextReader {
     bool failed_ = false;
     bool tooLong_ = false;
     std::vector<char> buffer_;
+    std::string longLine_;  // a line that lies in more than one read
     const char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
