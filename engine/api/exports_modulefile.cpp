@@ -21,8 +21,7 @@ ORVEN_API SaveOXAModule(const char* filePath) {
         model::OxaModule* m = engine().module.get();
         if (m == nullptr)
             return 0;
-        return model::persistence::saveModuleFile(*m, textIn(filePath), engine().catalogue) ? 1
-                                                                                            : 0;
+        return model::persistence::saveModuleFile(*m, textIn(filePath), engine().catalogue) ? 1 : 0;
     });
 }
 

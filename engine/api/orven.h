@@ -24,6 +24,9 @@
 #ifndef ORVEN_H
 #define ORVEN_H
 
+/* A C header, laid out as C declarations are ("char *buffer"). */
+/* clang-format off */
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define ORVEN_CALL __stdcall
 #else
@@ -280,5 +283,7 @@ ORVEN_API PredictChangeOptions(int generator, int changeKind, char *options);
 ORVEN_API CompileLinkAutomatically(const char *directory);
 ORVEN_API NumberOfErrors(void);
 ORVEN_API ReadError(int index, char *buffer, int size);
+
+/* clang-format on */
 
 #endif /* ORVEN_H */
