@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/Platform.h"
-
 namespace orven::codegen {
 
 std::string joinPath(std::string_view a, std::string_view b) {
@@ -46,10 +44,6 @@ std::string GenerationContext::resource(std::string_view name) const {
     s += kResourceDirectory;
     s += name;
     return s;
-}
-
-bool GenerationContext::returnToEngineDirectory() const {
-    return platform::changeDirectory(engineDirectory);
 }
 
 }  // namespace orven::codegen

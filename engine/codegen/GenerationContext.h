@@ -1,7 +1,7 @@
 // What every stage of a generation run shares: the module, the engine
-// directory (the working directory at the start of the run, to which every
-// stage returns), the output directory, the resource paths and an optional
-// trace of the macro registrations.
+// directory (the working directory at the start of the run, which is
+// current again whenever a stage ends), the output directory, the resource
+// paths and an optional trace of the macro registrations.
 #pragma once
 
 #include <cstddef>
@@ -76,8 +76,6 @@ struct GenerationContext {
     std::string resource(std::string_view name) const;
     // output directory + "/" + name.
     std::string output(std::string_view name) const { return joinPath(outputDirectory, name); }
-    // Enters the engine directory again; false when that fails.
-    bool returnToEngineDirectory() const;
 };
 
 }  // namespace orven::codegen
