@@ -4,6 +4,7 @@
 
 #include "api/Boundary.h"
 #include "api/EngineState.h"
+#include "api/ExportScopes.h"
 #include "api/orven.h"
 #include "codegen/BuildOutput.h"
 #include "codegen/MsdevBuild.h"
@@ -38,11 +39,8 @@ ORVEN_API GeneratorValidate(int generator, int fix, char* reportBuffer, int size
 }
 
 ORVEN_API CompileLinkAutomatically(const char* directory) {
-    return api::guarded([&] {
-        if (!engine().module)
-            return 0;
-        codegen::MsdevBuild build(api::textIn(directory),
-                                  codegen::projectNameForModule(engine().module->name()));
+    return api::withModule([&](model::OxaModule& m) {
+        codegen::MsdevBuild build(api::textIn(directory), codegen::projectNameForModule(m.name()));
         // The output is parsed as it is read, never held whole.
         codegen::BuildOutputParser parser;
         if (!build.Build([&](std::string_view piece) { parser.feed(piece); }))
