@@ -7,6 +7,7 @@
 #include "api/ExportScopes.h"
 #include "api/orven.h"
 #include "codegen/BuildOutput.h"
+#include "codegen/GeneratorRegistry.h"
 #include "codegen/MsdevBuild.h"
 #include "codegen/Verification.h"
 
@@ -30,7 +31,8 @@ ORVEN_API ReadError(int index, char* buffer, int size) {
 ORVEN_API GeneratorValidate(int generator, int fix, char* reportBuffer, int size) {
     return api::guarded(
         [&] {
-            codegen::ValidationOutcome outcome = codegen::generatorValidate(generator, fix != 0);
+            codegen::ValidationOutcome outcome = codegen::verifyForGenerator(
+                generator, engine().module.get(), engine().catalogue, fix != 0);
             if (outcome.hasReport)
                 api::textOut(outcome.report, reportBuffer, size);
             return outcome.result;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/Platform.h"
+
 namespace orven::codegen {
 
 std::string joinPath(std::string_view a, std::string_view b) {
@@ -44,6 +46,16 @@ std::string GenerationContext::resource(std::string_view name) const {
     s += kResourceDirectory;
     s += name;
     return s;
+}
+
+const std::string* GenerationContext::codeScripts() const {
+    if (!codeScriptsRead_) {
+        codeScriptsRead_ = true;
+        std::string text;
+        if (platform::readWholeFile(resource(kCodeScriptsFile), text, true))
+            codeScripts_ = std::move(text);
+    }
+    return codeScripts_ ? &*codeScripts_ : nullptr;
 }
 
 }  // namespace orven::codegen

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,13 @@ struct GenerationContext {
     std::string resource(std::string_view name) const;
     // output directory + "/" + name.
     std::string output(std::string_view name) const { return joinPath(outputDirectory, name); }
+    // The code macro scripts of the resources: read at their first use in
+    // the run and kept for its other stages; none when they cannot be read.
+    const std::string* codeScripts() const;
+
+  private:
+    mutable std::optional<std::string> codeScripts_;
+    mutable bool codeScriptsRead_ = false;
 };
 
 }  // namespace orven::codegen
