@@ -391,9 +391,10 @@ int runVerify(const std::vector<std::string>& args) {
         return failed(problem);
     }
     const bool repair = a.has("repair");
-    std::vector<char> log(std::size_t{4} << 20, '\0');
-    const int r = GeneratorValidate(0, repair ? 1 : 0, log.data(), static_cast<int>(log.size()));
-    std::string report = log.data();
+    int r = 0;
+    std::string report = frontend::callOnce(
+        frontend::kReportBytes,
+        [&](char* b, int n) { return GeneratorValidate(0, repair ? 1 : 0, b, n); }, &r);
     if (!report.empty() && report.back() != '\n') {
         report += '\n';
     }
