@@ -14,6 +14,7 @@
 #include "ExternalObjects.h"
 #include "GenerationPage.h"
 #include "MainForm.h"
+#include "Pages.h"
 #include "Texts.h"
 #include "orven.h"
 
@@ -52,21 +53,23 @@ const QString kTimeText = QStringLiteral("Time restriction could not be changed"
 
 void MainForm::buildCodeAndGeneration() {
     const std::pair<QPushButton*, int> sections[] = {
-        {commandPredefinitions_, 0}, {commandGlobalData_, 1},    {commandGlobalCode_, 2},
-        {commandEditStartup_, 3},    {commandEditPreEnding_, 4}, {commandEditPostEnding_, 5},
+        {structural_->predefinitions, 0},  {codification_->globalData, 1},
+        {codification_->globalCode, 2},    {codification_->editStartup, 3},
+        {codification_->editPreEnding, 4}, {codification_->editPostEnding, 5},
     };
     for (const auto& [button, section] : sections) {
         const int s = section;
         connect(button, &QPushButton::clicked, this, [this, s] { editModuleSection(s); });
     }
-    connect(commandEditCode_, &QPushButton::clicked, this, &MainForm::editServiceCode);
+    connect(codification_->editCode, &QPushButton::clicked, this, &MainForm::editServiceCode);
     connect(popServiceEditCode_, &QAction::triggered, this, &MainForm::editServiceCode);
-    connect(listServices_, &QListWidget::itemDoubleClicked, this, [this] { editServiceCode(); });
+    connect(structural_->services, &QListWidget::itemDoubleClicked, this,
+            [this] { editServiceCode(); });
 
     const std::tuple<QPushButton*, int, const char*> externals[] = {
-        {commandExternal_, 0, "[External Including]"},
-        {commandExtCode_, 1, "[External Compiling/Linking]"},
-        {commandExtPassive_, 3, "[External Passive]"},
+        {implementation_->external, 0, "[External Including]"},
+        {implementation_->externalCode, 1, "[External Compiling/Linking]"},
+        {implementation_->externalPassive, 3, "[External Passive]"},
     };
     for (const auto& [button, kind, caption] : externals) {
         const int k = kind;
@@ -86,8 +89,8 @@ void MainForm::buildCodeAndGeneration() {
         return dialog->flag() == 1;
     };
 
-    generation_ = new GenerationPage(*this, frameImplementation_);
-    if (auto* layout = qobject_cast<QVBoxLayout*>(frameImplementation_->layout())) {
+    generation_ = new GenerationPage(*this, implementation_);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(implementation_->layout())) {
         layout->insertWidget(0, generation_, 1);
     }
 }
@@ -96,7 +99,7 @@ EditorContext MainForm::editorContext() {
     EditorContext context;
     context.routines = &routines_;
     context.parent = this;
-    context.languagePosition = comboLang_->currentIndex();
+    context.languagePosition = codification_->language->currentIndex();
     context.moduleChanged = [this] { setModified(); };
     context.moduleFile = oxaPath_;
     return context;

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "GenerationPage.h"
+#include "Pages.h"
 #include "SmallDialogs.h"
 #include "StartupWindows.h"
 #include "Texts.h"
@@ -200,12 +201,14 @@ void MainForm::buildPages() {
     top->addWidget(image1_, 0, Qt::AlignRight | Qt::AlignTop);
     layout->addLayout(top);
 
-    frameStructural_ = buildStructuralPage();
-    frameCodification_ = buildCodificationPage();
-    frameNonPortable_ = buildNonPortablePage();
-    frameImplementation_ = buildImplementationPage();
-    for (QWidget* frame :
-         {frameStructural_, frameCodification_, frameNonPortable_, frameImplementation_}) {
+    structural_ = new StructuralPage(central);
+    codification_ = new CodificationPage(central);
+    nonPortable_ = new NonPortablePage(central);
+    implementation_ = new ImplementationPage(central);
+    connectStructuralPage();
+    connectCodificationPage();
+    connectNonPortablePage();
+    for (QWidget* frame : pages()) {
         frame->setParent(central);
         layout->addWidget(frame, 1);
         frame->hide();
@@ -221,6 +224,10 @@ void MainForm::buildPages() {
     connect(tabStrip1_, &QTabBar::currentChanged, this, [this] { updateView(1); });
     connect(tabStrip2_, &QTabBar::currentChanged, this, [this] { updateView(1); });
     connect(image1_, &ClickableLabel::clicked, this, &MainForm::showAbout);
+}
+
+std::array<QWidget*, 4> MainForm::pages() const {
+    return {structural_, codification_, nonPortable_, implementation_};
 }
 
 void MainForm::buildStatusBar() {
@@ -384,25 +391,26 @@ void MainForm::quit() {
 void MainForm::updateView(int code) {
     switch (code) {
         case 0:
-            commandPredefinitions_->setToolTip(
+            structural_->predefinitions->setToolTip(
                 QStringLiteral("Types and values publically defined by the module and "
                                "accessable from other modules"));
-            commandGlobalData_->setToolTip(
+            codification_->globalData->setToolTip(
                 QStringLiteral("Internal status of the module, accessable from all the services"));
-            commandGlobalCode_->setToolTip(QStringLiteral(
+            codification_->globalCode->setToolTip(QStringLiteral(
                 "Internal logic (private) of the module, accessable from all the services"));
-            commandEditStartup_->setToolTip(
+            codification_->editStartup->setToolTip(
                 QStringLiteral("Logic executed at starting time, before beginning to serve "
                                "service requests"));
-            commandEditPreEnding_->setToolTip(
+            codification_->editPreEnding->setToolTip(
                 QStringLiteral("Logic executed at finishing time, just BEFORE ending all the "
                                "pendant requests to services"));
-            commandEditPostEnding_->setToolTip(
+            codification_->editPostEnding->setToolTip(
                 QStringLiteral("Logic executed at finishing time, just AFTER ending all the "
                                "pendant requests to services"));
-            commandExternal_->setToolTip(QStringLiteral("External Including data / code"));
-            commandExtCode_->setToolTip(QStringLiteral("External Compilation / Linking code"));
-            commandExtPassive_->setToolTip(
+            implementation_->external->setToolTip(QStringLiteral("External Including data / code"));
+            implementation_->externalCode->setToolTip(
+                QStringLiteral("External Compilation / Linking code"));
+            implementation_->externalPassive->setToolTip(
                 QStringLiteral("Files that are simply copied into the generated target directory"));
             fillLanguages();
             createPlatformOptions();
@@ -438,41 +446,41 @@ void MainForm::updateView(int code) {
             editNewService_->setEnabled(false);
             popGroupChange_->setEnabled(false);
             popGroupDelete_->setEnabled(false);
-            listServices_->clear();
-            frameServices_->setTitle(QStringLiteral("Services"));
-            frameServices_->setEnabled(false);
-            frameServ_->hide();
-            frameInputData_->hide();
-            frameOutputData_->hide();
-            frameServiceCodification_->hide();
+            structural_->services->clear();
+            structural_->servicesFrame->setTitle(QStringLiteral("Services"));
+            structural_->servicesFrame->setEnabled(false);
+            structural_->design->hide();
+            structural_->input->hide();
+            structural_->output->hide();
+            codification_->serviceFrame->hide();
             break;
         case 12:
             popServiceChange_->setEnabled(false);
             popServiceEditCode_->setEnabled(false);
             popServiceDelete_->setEnabled(false);
-            frameServ_->hide();
-            frameInputData_->hide();
-            frameOutputData_->hide();
-            frameServiceCodification_->hide();
+            structural_->design->hide();
+            structural_->input->hide();
+            structural_->output->hide();
+            codification_->serviceFrame->hide();
             break;
         case 14:
-            setInput_->setEnabled(!autoIn_->isChecked());
-            discardInput_->setEnabled(!autoIn_->isChecked());
+            structural_->input->set->setEnabled(!structural_->input->automatic->isChecked());
+            structural_->input->discard->setEnabled(!structural_->input->automatic->isChecked());
             break;
         case 15:
-            setOutput_->setEnabled(!autoOut_->isChecked());
-            discardOutput_->setEnabled(!autoOut_->isChecked());
+            structural_->output->set->setEnabled(!structural_->output->automatic->isChecked());
+            structural_->output->discard->setEnabled(!structural_->output->automatic->isChecked());
             break;
         case 16: {
             EngineBuffer name(32), description(2048);
             NameOXAModule(name.data(), 32);
             DescriptionOXAModule(description.data(), 2048);
-            labelOxaName_->setText(name.trimmed());
-            labelOxaDescr_->setText(description.trimmed());
+            structural_->moduleName->setText(name.trimmed());
+            structural_->moduleDescription->setText(description.trimmed());
             break;
         }
         case 18:
-            labelOxaName_->setToolTip(oxaPath_);
+            structural_->moduleName->setToolTip(oxaPath_);
             break;
         case 19:
             languageRefresh();
@@ -489,15 +497,15 @@ void MainForm::pageVisibility() {
     QWidget* shown = nullptr;
     if (oxaPresent_) {
         if (key1 == QLatin1String("portable")) {
-            shown = key2 == QLatin1String("codification") ? frameCodification_ : frameStructural_;
+            shown = key2 == QLatin1String("codification") ? static_cast<QWidget*>(codification_)
+                                                          : structural_;
         } else if (key1 == QLatin1String("nonportable")) {
-            shown = frameNonPortable_;
+            shown = nonPortable_;
         } else {
-            shown = frameImplementation_;
+            shown = implementation_;
         }
     }
-    for (QWidget* frame :
-         {frameStructural_, frameCodification_, frameNonPortable_, frameImplementation_}) {
+    for (QWidget* frame : pages()) {
         frame->setVisible(frame == shown);
     }
 }
@@ -523,44 +531,45 @@ void MainForm::showModule() {
     popServiceChange_->setEnabled(false);
     popServiceEditCode_->setEnabled(false);
     popServiceDelete_->setEnabled(false);
-    labelOxaName_->setToolTip(oxaPath_);
-    labelOxaName_->setText(name.trimmed());
-    labelOxaDescr_->setText(description.trimmed());
-    labelOxaName_->setEnabled(true);
-    labelOxaDescr_->setEnabled(true);
+    structural_->moduleName->setToolTip(oxaPath_);
+    structural_->moduleName->setText(name.trimmed());
+    structural_->moduleDescription->setText(description.trimmed());
+    structural_->moduleName->setEnabled(true);
+    structural_->moduleDescription->setEnabled(true);
     oxaRelprioOld_ = -1;
-    commandClientList_->setEnabled(true);
-    commandBetaEventList_->setEnabled(true);
-    commandGenInfo_->setEnabled(true);
-    commandPredefinitions_->setEnabled(true);
+    structural_->dependencyList->setEnabled(true);
+    structural_->signalList->setEnabled(true);
+    structural_->generalInfo->setEnabled(true);
+    structural_->predefinitions->setEnabled(true);
     suspendEvents();
-    listServices_->clear();
-    listGroups_->clear();
+    structural_->services->clear();
+    structural_->groups->clear();
     resumeEvents();
     fillGroups();
-    frameGroups_->setEnabled(true);
-    frameServices_->setTitle(QStringLiteral("Services"));
-    frameServices_->setEnabled(false);
-    frameServ_->hide();
-    frameInputData_->hide();
-    frameOutputData_->hide();
-    frameOxaCodeEdition_->setEnabled(true);
-    for (QPushButton* b : {commandGlobalData_, commandGlobalCode_, commandEditStartup_,
-                           commandEditPreEnding_, commandEditPostEnding_}) {
+    structural_->groupsFrame->setEnabled(true);
+    structural_->servicesFrame->setTitle(QStringLiteral("Services"));
+    structural_->servicesFrame->setEnabled(false);
+    structural_->design->hide();
+    structural_->input->hide();
+    structural_->output->hide();
+    codification_->sectionsFrame->setEnabled(true);
+    for (QPushButton* b :
+         {codification_->globalData, codification_->globalCode, codification_->editStartup,
+          codification_->editPreEnding, codification_->editPostEnding}) {
         b->setEnabled(true);
     }
-    frameCodLang_->setEnabled(true);
+    codification_->languageFrame->setEnabled(true);
     showModuleLanguage();
-    frameCompilationData_->setEnabled(true);
-    if (chosenPlatform() < 0 && !platformButtons_.empty()) {
+    nonPortable_->frame->setEnabled(true);
+    if (chosenPlatform() < 0 && !nonPortable_->platformButtons.empty()) {
         suspendEvents();
-        platformButtons_.front()->setChecked(true);
+        nonPortable_->platformButtons.front()->setChecked(true);
         resumeEvents();
     }
     refreshDeportabilization();
-    frameServiceCodification_->hide();
-    frameImplementation_->setEnabled(true);
-    frameNonPortable_->setEnabled(true);
+    codification_->serviceFrame->hide();
+    implementation_->setEnabled(true);
+    nonPortable_->setEnabled(true);
     pageVisibility();
     languageRefresh();
     clearModified();
@@ -574,21 +583,21 @@ void MainForm::moduleClosed() {
     }
     panelIds_->setText(QString());
     panelPriority_->setText(QString());
-    labelOxaName_->setText(QString());
-    labelOxaName_->setToolTip(QString());
-    labelOxaDescr_->setText(QString());
-    labelOxaName_->setEnabled(false);
-    labelOxaDescr_->setEnabled(false);
+    structural_->moduleName->setText(QString());
+    structural_->moduleName->setToolTip(QString());
+    structural_->moduleDescription->setText(QString());
+    structural_->moduleName->setEnabled(false);
+    structural_->moduleDescription->setEnabled(false);
     suspendEvents();
-    listGroups_->clear();
-    listServices_->clear();
-    listDeportabilization_->clear();
-    comboSelect_->clear();
+    structural_->groups->clear();
+    structural_->services->clear();
+    nonPortable_->components->clear();
+    nonPortable_->componentChoice->clear();
     resumeEvents();
-    frameServ_->hide();
-    frameInputData_->hide();
-    frameOutputData_->hide();
-    frameServiceCodification_->hide();
+    structural_->design->hide();
+    structural_->input->hide();
+    structural_->output->hide();
+    codification_->serviceFrame->hide();
     pageVisibility();
 }
 

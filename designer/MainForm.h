@@ -43,7 +43,11 @@ class QVBoxLayout;
 namespace orven::designer {
 
 class ClickableLabel;
+class CodificationPage;
 class GenerationPage;
+class ImplementationPage;
+class NonPortablePage;
+class StructuralPage;
 class SplashWindow;
 struct EditorContext;
 class TextBox;
@@ -171,10 +175,12 @@ class MainForm : public QMainWindow {
   private:
     void buildMenus();
     void buildPages();
-    QWidget* buildStructuralPage();
-    QWidget* buildCodificationPage();
-    QWidget* buildNonPortablePage();
-    QWidget* buildImplementationPage();
+    // The four pages in the order of the client area.
+    std::array<QWidget*, 4> pages() const;
+    // The commands behind the controls of each page.
+    void connectStructuralPage();
+    void connectCodificationPage();
+    void connectNonPortablePage();
     void buildStatusBar();
     void criticalStop();
 
@@ -243,78 +249,14 @@ class MainForm : public QMainWindow {
     // Tabs, pages and status bar.
     QTabBar* tabStrip1_ = nullptr;
     QTabBar* tabStrip2_ = nullptr;
-    QWidget* frameStructural_ = nullptr;
-    QWidget* frameCodification_ = nullptr;
-    QWidget* frameNonPortable_ = nullptr;
-    QWidget* frameImplementation_ = nullptr;
+    StructuralPage* structural_ = nullptr;
+    CodificationPage* codification_ = nullptr;
+    NonPortablePage* nonPortable_ = nullptr;
+    ImplementationPage* implementation_ = nullptr;
     ClickableLabel* panelIds_ = nullptr;
     ClickableLabel* panelPriority_ = nullptr;
     ClickableLabel* imageModified_ = nullptr;
     ClickableLabel* image1_ = nullptr;
-
-    // Structural page.
-    QGroupBox* frameOxaGenerals_ = nullptr;
-    ClickableLabel* labelOxaName_ = nullptr;
-    ClickableLabel* labelOxaDescr_ = nullptr;
-    QPushButton* commandPredefinitions_ = nullptr;
-    QPushButton* commandBetaEventList_ = nullptr;
-    QPushButton* commandClientList_ = nullptr;
-    QPushButton* commandGenInfo_ = nullptr;
-    QGroupBox* frameGroups_ = nullptr;
-    QListWidget* listGroups_ = nullptr;
-    QGroupBox* frameServices_ = nullptr;
-    QListWidget* listServices_ = nullptr;
-    QGroupBox* frameServ_ = nullptr;
-    QButtonGroup* typeGroup_ = nullptr;
-    std::array<QRadioButton*, 3> optionType_{};
-    QGroupBox* frameBetaEventHandler_ = nullptr;
-    QPushButton* commandWizardEvent_ = nullptr;
-    QLineEdit* textCodeBeta_ = nullptr;
-    QLabel* labelBetaModule_ = nullptr;
-    QLineEdit* textBetaModule_ = nullptr;
-    QLabel* labelServRelPrio_ = nullptr;
-    QLineEdit* textRelPrio_ = nullptr;
-    QScrollBar* vscrollRelPrio_ = nullptr;
-    QLabel* labelDynPrio_ = nullptr;
-    QGroupBox* frameCharacteristics_ = nullptr;
-    std::array<QCheckBox*, 6> checkChars_{};
-    QGroupBox* frameInputData_ = nullptr;
-    TextBox* inputText_ = nullptr;
-    QPushButton* setInput_ = nullptr;
-    QPushButton* discardInput_ = nullptr;
-    QCheckBox* autoIn_ = nullptr;
-    QGroupBox* frameOutputData_ = nullptr;
-    TextBox* outputText_ = nullptr;
-    QPushButton* setOutput_ = nullptr;
-    QPushButton* discardOutput_ = nullptr;
-    QCheckBox* autoOut_ = nullptr;
-
-    // Codification page.
-    QGroupBox* frameCodLang_ = nullptr;
-    QComboBox* comboLang_ = nullptr;
-    QGroupBox* frameServiceCodification_ = nullptr;
-    QLabel* labelSrvSelected_ = nullptr;
-    QPushButton* commandEditCode_ = nullptr;
-    QGroupBox* frameOxaCodeEdition_ = nullptr;
-    QPushButton* commandGlobalData_ = nullptr;
-    QPushButton* commandGlobalCode_ = nullptr;
-    QPushButton* commandEditStartup_ = nullptr;
-    QPushButton* commandEditPreEnding_ = nullptr;
-    QPushButton* commandEditPostEnding_ = nullptr;
-
-    // Non-portable page.
-    QGroupBox* frameCompilationData_ = nullptr;
-    QVBoxLayout* platformOptions_ = nullptr;
-    QButtonGroup* platformGroup_ = nullptr;
-    std::vector<QRadioButton*> platformButtons_;
-    QListWidget* listDeportabilization_ = nullptr;
-    QComboBox* comboSelect_ = nullptr;
-
-    // Implementation page.
-    QGroupBox* frame3_ = nullptr;
-    QPushButton* commandExternal_ = nullptr;
-    QPushButton* commandExtCode_ = nullptr;
-    QPushButton* commandExtPassive_ = nullptr;
     GenerationPage* generation_ = nullptr;
 };
 

@@ -18,6 +18,7 @@
 
 #include "DependencyDialogs.h"
 #include "MainForm.h"
+#include "Pages.h"
 #include "SignalDialogs.h"
 #include "SmallDialogs.h"
 #include "Texts.h"
@@ -27,16 +28,6 @@
 namespace orven::designer {
 
 namespace {
-
-const char* const kCharNames[6] = {"REENTRANT", "MONITOR",       "MODIFIER",
-                                   "PERMANENT", "UNPRIORITIZED", "PRIORITIZED"};
-const char* const kCharTips[6] = {
-    "The service will run concurrently with other reentrants. Take care of deadlocks!",
-    "The service logic starts after the startup of the module, automatically",
-    "The service modifies the internal status of the module",
-    "The service logic is automatically repeated in an endless loop",
-    "The service priority is ignored; the logic will run at the lowest priority",
-    "The service priority is ignored; the service logic will run at the highest priority"};
 
 enum Characteristic {
     Reentrant = 0,
@@ -51,264 +42,81 @@ bool isSet(const QString& chars, int index) {
     return index < chars.size() && chars[index] == QLatin1Char('*');
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 }  // namespace
 
-QWidget* MainForm::buildStructuralPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("Frame_Structural"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    // Module's design.
-    frameOxaGenerals_ = new QGroupBox(QStringLiteral("Module's Design"), page);
-    frameOxaGenerals_->setObjectName(QStringLiteral("Frame_oxagenerals"));
-    auto* generals = new QGridLayout(frameOxaGenerals_);
-    auto* titleName = new QLabel(QStringLiteral("Module's name:"), frameOxaGenerals_);
-    titleName->setObjectName(QStringLiteral("Label_title_oxaname"));
-    labelOxaName_ = new ClickableLabel(frameOxaGenerals_);
-    labelOxaName_->setObjectName(QStringLiteral("Label_oxaname"));
-    QFont bold = labelOxaName_->font();
-    bold.setBold(true);
-    labelOxaName_->setFont(bold);
-    auto* titleDescr = new QLabel(QStringLiteral("Description:"), frameOxaGenerals_);
-    titleDescr->setObjectName(QStringLiteral("Label_title_oxadescr"));
-    labelOxaDescr_ = new ClickableLabel(frameOxaGenerals_);
-    labelOxaDescr_->setObjectName(QStringLiteral("Label_oxadescr"));
-    labelOxaDescr_->setWordWrap(true);
-    labelOxaDescr_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    commandPredefinitions_ =
-        makeButton(frameOxaGenerals_, "Command_predefinitions", "Public defs. (ODL)");
-    commandBetaEventList_ =
-        makeButton(frameOxaGenerals_, "Command_betaeventlist", "Defined Signals...");
-    commandBetaEventList_->setToolTip(
-        QStringLiteral("List of beta events and notifications defined by this module"));
-    commandClientList_ = makeButton(frameOxaGenerals_, "Command_clientlist", "Deps...");
-    commandClientList_->setToolTip(QStringLiteral("List of services requested from this module"));
-    commandGenInfo_ = makeButton(frameOxaGenerals_, "Command_geninfo", "General...");
-    commandGenInfo_->setToolTip(QStringLiteral("Change the general information of the module"));
-    generals->addWidget(titleName, 0, 0);
-    generals->addWidget(labelOxaName_, 0, 1);
-    generals->addWidget(titleDescr, 1, 0, Qt::AlignTop);
-    generals->addWidget(labelOxaDescr_, 1, 1);
-    generals->setColumnStretch(1, 1);
-    auto* generalButtons = new QVBoxLayout;
-    auto* row1 = new QHBoxLayout;
-    row1->addWidget(commandPredefinitions_);
-    row1->addWidget(commandBetaEventList_);
-    auto* row2 = new QHBoxLayout;
-    row2->addWidget(commandClientList_);
-    row2->addWidget(commandGenInfo_);
-    generalButtons->addLayout(row1);
-    generalButtons->addLayout(row2);
-    generals->addLayout(generalButtons, 0, 2, 2, 1);
-    layout->addWidget(frameOxaGenerals_);
-
-    auto* body = new QHBoxLayout;
-    // Groups and services.
-    frameGroups_ = new QGroupBox(QStringLiteral("Groups of Services"), page);
-    frameGroups_->setObjectName(QStringLiteral("Frame_groups"));
-    auto* groupsLayout = new QVBoxLayout(frameGroups_);
-    listGroups_ = new QListWidget(frameGroups_);
-    listGroups_->setObjectName(QStringLiteral("List_Groups"));
-    listGroups_->setContextMenuPolicy(Qt::CustomContextMenu);
-    groupsLayout->addWidget(listGroups_);
-    frameServices_ = new QGroupBox(QStringLiteral("Services"), page);
-    frameServices_->setObjectName(QStringLiteral("Frame_services"));
-    auto* servicesLayout = new QVBoxLayout(frameServices_);
-    listServices_ = new QListWidget(frameServices_);
-    listServices_->setObjectName(QStringLiteral("List_Services"));
-    listServices_->setContextMenuPolicy(Qt::CustomContextMenu);
-    servicesLayout->addWidget(listServices_);
-    auto* lists = new QVBoxLayout;
-    lists->addWidget(frameGroups_, 1);
-    lists->addWidget(frameServices_, 2);
-    body->addLayout(lists, 2);
-
-    // Service's design.
-    auto* right = new QVBoxLayout;
-    frameServ_ = new QGroupBox(QStringLiteral("Service's Design"), page);
-    frameServ_->setObjectName(QStringLiteral("Frame_serv"));
-    auto* serv = new QGridLayout(frameServ_);
-    auto* typeFrame = new QGroupBox(QStringLiteral("Type of Service"), frameServ_);
-    typeFrame->setObjectName(QStringLiteral("frame_typeofservice"));
-    auto* typeLayout = new QVBoxLayout(typeFrame);
-    typeGroup_ = new QButtonGroup(this);
-    const char* const typeCaptions[3] = {"Regular Service", "Event Handler",
-                                         "Notification Handler"};
-    const char* const typeTips[3] = {"Not executed due to the arrival of an event",
-                                     "Executed when an event arrives",
-                                     "Executed when a notification arrives"};
-    for (int t = 0; t < 3; ++t) {
-        optionType_[t] = new QRadioButton(QString::fromLatin1(typeCaptions[t]), typeFrame);
-        optionType_[t]->setObjectName("Option_typeofservice" + QString::number(t));
-        optionType_[t]->setToolTip(QString::fromLatin1(typeTips[t]));
-        typeGroup_->addButton(optionType_[t], t);
-        typeLayout->addWidget(optionType_[t]);
-    }
-    serv->addWidget(typeFrame, 0, 0);
-
-    frameBetaEventHandler_ = new QGroupBox(QStringLiteral("Signal Handler"), frameServ_);
-    frameBetaEventHandler_->setObjectName(QStringLiteral("Frame_betaeventhandler"));
-    auto* handler = new QGridLayout(frameBetaEventHandler_);
-    commandWizardEvent_ =
-        makeButton(frameBetaEventHandler_, "Command_wizardevent", "Get signal...");
-    auto* labelCode = new QLabel(QStringLiteral("Signal Identifier:"), frameBetaEventHandler_);
-    labelCode->setObjectName(QStringLiteral("Label_codebeta"));
-    textCodeBeta_ = new QLineEdit(frameBetaEventHandler_);
-    textCodeBeta_->setObjectName(QStringLiteral("Text_codebeta"));
-    textCodeBeta_->setToolTip(QStringLiteral("Identifier of the event"));
-    labelBetaModule_ = new QLabel(QStringLiteral("From Module:"), frameBetaEventHandler_);
-    labelBetaModule_->setObjectName(QStringLiteral("Label_betamodule"));
-    textBetaModule_ = new QLineEdit(frameBetaEventHandler_);
-    textBetaModule_->setObjectName(QStringLiteral("Text_betamodule"));
-    textBetaModule_->setToolTip(QStringLiteral("Module where the event code is defined"));
-    handler->addWidget(labelCode, 0, 0);
-    handler->addWidget(textCodeBeta_, 0, 1);
-    handler->addWidget(labelBetaModule_, 1, 0);
-    handler->addWidget(textBetaModule_, 1, 1);
-    handler->addWidget(commandWizardEvent_, 2, 1, Qt::AlignRight);
-    serv->addWidget(frameBetaEventHandler_, 1, 0);
-
-    auto* priority = new QHBoxLayout;
-    labelServRelPrio_ = new QLabel(QStringLiteral("Priority:"), frameServ_);
-    labelServRelPrio_->setObjectName(QStringLiteral("Label_servrelprio"));
-    textRelPrio_ = new QLineEdit(frameServ_);
-    textRelPrio_->setObjectName(QStringLiteral("Text_relprio"));
-    textRelPrio_->setToolTip(QStringLiteral("Relative priority of the service within its module"));
-    textRelPrio_->setMaximumWidth(80);
-    vscrollRelPrio_ = new QScrollBar(Qt::Vertical, frameServ_);
-    vscrollRelPrio_->setObjectName(QStringLiteral("VScroll_relprio"));
-    vscrollRelPrio_->setRange(0, 32767);
-    vscrollRelPrio_->setFixedHeight(40);
-    labelDynPrio_ = new QLabel(QStringLiteral("dynamic"), frameServ_);
-    labelDynPrio_->setObjectName(QStringLiteral("Label_dynprio"));
-    priority->addWidget(labelServRelPrio_);
-    priority->addWidget(textRelPrio_);
-    priority->addWidget(vscrollRelPrio_);
-    priority->addWidget(labelDynPrio_);
-    priority->addStretch();
-    serv->addLayout(priority, 2, 0);
-
-    frameCharacteristics_ = new QGroupBox(QStringLiteral("Service's Characteristics"), frameServ_);
-    frameCharacteristics_->setObjectName(QStringLiteral("Frame_characteristics"));
-    auto* chars = new QVBoxLayout(frameCharacteristics_);
-    for (int k = 0; k < 6; ++k) {
-        checkChars_[k] = new QCheckBox(QString::fromLatin1(kCharNames[k]), frameCharacteristics_);
-        checkChars_[k]->setObjectName("Check_srvchrs" + QString::number(k));
-        checkChars_[k]->setToolTip(QString::fromLatin1(kCharTips[k]));
-        chars->addWidget(checkChars_[k]);
-    }
-    chars->addStretch();
-    serv->addWidget(frameCharacteristics_, 0, 1, 3, 1);
-    right->addWidget(frameServ_);
-
-    auto makeDataFrame = [&](const char* frameName, const char* labelName, const char* caption,
-                             const char* boxName, const char* setName, const char* discardName,
-                             const char* autoName, TextBox*& box, QPushButton*& set,
-                             QPushButton*& discard, QCheckBox*& automatic) {
-        auto* frame = new QGroupBox(page);
-        frame->setObjectName(QString::fromLatin1(frameName));
-        auto* l = new QGridLayout(frame);
-        auto* label = new ClickableLabel(QString::fromLatin1(caption), frame);
-        label->setObjectName(QString::fromLatin1(labelName));
-        label->setToolTip(QStringLiteral("Click to view ODL help"));
-        label->setCursor(Qt::PointingHandCursor);
-        connect(label, &ClickableLabel::clicked, this,
-                [this] { routines_.openHelp(HelpDocument::Odl); });
-        box = new TextBox(frame);
-        box->setObjectName(QString::fromLatin1(boxName));
-        box->setFont(QFont(QStringLiteral("Monospace")));
-        set = makeButton(frame, setName, "Set");
-        discard = makeButton(frame, discardName, "Discard");
-        automatic = new QCheckBox(QStringLiteral("Auto"), frame);
-        automatic->setObjectName(QString::fromLatin1(autoName));
-        l->addWidget(label, 0, 0, 1, 3);
-        l->addWidget(box, 1, 0, 1, 3);
-        l->addWidget(set, 2, 0);
-        l->addWidget(discard, 2, 1);
-        l->addWidget(automatic, 2, 2);
-        return frame;
-    };
-    frameInputData_ = makeDataFrame(
-        "Frame_inputdata", "Label1", "Input data (ODL):", "RichTextBox1", "Command_setinputdata",
-        "Command_discardinputdata", "Check_autoin", inputText_, setInput_, discardInput_, autoIn_);
-    frameOutputData_ =
-        makeDataFrame("Frame_outputdata", "Label3", "Output data (ODL):", "RichTextBox2",
-                      "Command_setoutputdata", "Command_discardoutputdata", "Check_autoout",
-                      outputText_, setOutput_, discardOutput_, autoOut_);
-    auto* data = new QHBoxLayout;
-    data->addWidget(frameInputData_);
-    data->addWidget(frameOutputData_);
-    right->addLayout(data, 1);
-    right->addStretch(0);
-    body->addLayout(right, 5);
-    layout->addLayout(body, 1);
-
-    // Handlers.
-    connect(listGroups_, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!noEvents_ && !listGroups_->selectedItems().isEmpty()) {
+void MainForm::connectStructuralPage() {
+    connect(structural_->input, &DataFrame::helpRequested, this,
+            [this] { routines_.openHelp(HelpDocument::Odl); });
+    connect(structural_->output, &DataFrame::helpRequested, this,
+            [this] { routines_.openHelp(HelpDocument::Odl); });
+    connect(structural_->groups, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!noEvents_ && !structural_->groups->selectedItems().isEmpty()) {
             updateView(4);
         }
     });
-    connect(listServices_, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!noEvents_ && !listServices_->selectedItems().isEmpty()) {
+    connect(structural_->services, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!noEvents_ && !structural_->services->selectedItems().isEmpty()) {
             updateView(5);
         }
     });
-    connect(listGroups_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (oxaPresent_) {
-            popupGroups_->popup(listGroups_->viewport()->mapToGlobal(pos));
-        }
-    });
-    connect(listServices_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (oxaPresent_ && frameServices_->isEnabled()) {
-            popupServices_->popup(listServices_->viewport()->mapToGlobal(pos));
-        }
-    });
-    connect(typeGroup_, &QButtonGroup::idClicked, this, &MainForm::typeClicked);
+    connect(structural_->groups, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) {
+                if (oxaPresent_) {
+                    popupGroups_->popup(structural_->groups->viewport()->mapToGlobal(pos));
+                }
+            });
+    connect(structural_->services, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) {
+                if (oxaPresent_ && structural_->servicesFrame->isEnabled()) {
+                    popupServices_->popup(structural_->services->viewport()->mapToGlobal(pos));
+                }
+            });
+    connect(structural_->design->typeGroup, &QButtonGroup::idClicked, this, &MainForm::typeClicked);
     for (int k = 0; k < 6; ++k) {
-        connect(checkChars_[k], &QCheckBox::clicked, this, [this, k] { characteristicClicked(k); });
+        connect(structural_->design->characteristics[k], &QCheckBox::clicked, this,
+                [this, k] { characteristicClicked(k); });
     }
-    connect(textRelPrio_, &QLineEdit::textChanged, this, &MainForm::relativePriorityTyped);
-    connect(vscrollRelPrio_, &QScrollBar::valueChanged, this, &MainForm::relativePriorityScrolled);
-    connect(textCodeBeta_, &QLineEdit::textChanged, this, &MainForm::handlerCodeEdited);
-    connect(textBetaModule_, &QLineEdit::textChanged, this, &MainForm::handlerModuleEdited);
-    connect(commandWizardEvent_, &QPushButton::clicked, this, &MainForm::getSignal);
-    connect(setInput_, &QPushButton::clicked, this, &MainForm::setInputData);
-    connect(discardInput_, &QPushButton::clicked, this, &MainForm::discardInputData);
-    connect(autoIn_, &QCheckBox::toggled, this, &MainForm::autoInputToggled);
-    connect(inputText_, &QPlainTextEdit::textChanged, this, &MainForm::inputDataEdited);
-    connect(setOutput_, &QPushButton::clicked, this, &MainForm::setOutputData);
-    connect(discardOutput_, &QPushButton::clicked, this, &MainForm::discardOutputData);
-    connect(autoOut_, &QCheckBox::toggled, this, &MainForm::autoOutputToggled);
-    connect(outputText_, &QPlainTextEdit::textChanged, this, &MainForm::outputDataEdited);
-    connect(commandBetaEventList_, &QPushButton::clicked, this, &MainForm::showDefinedSignals);
-    connect(commandClientList_, &QPushButton::clicked, this, &MainForm::showDependencies);
-    connect(commandGenInfo_, &QPushButton::clicked, this, &MainForm::showGeneralInfo);
-    connect(labelOxaName_, &ClickableLabel::clicked, this, [this] {
+    connect(structural_->design->priority, &QLineEdit::textChanged, this,
+            &MainForm::relativePriorityTyped);
+    connect(structural_->design->priorityScroll, &QScrollBar::valueChanged, this,
+            &MainForm::relativePriorityScrolled);
+    connect(structural_->design->signalCode, &QLineEdit::textChanged, this,
+            &MainForm::handlerCodeEdited);
+    connect(structural_->design->module, &QLineEdit::textChanged, this,
+            &MainForm::handlerModuleEdited);
+    connect(structural_->design->getSignal, &QPushButton::clicked, this, &MainForm::getSignal);
+    connect(structural_->input->set, &QPushButton::clicked, this, &MainForm::setInputData);
+    connect(structural_->input->discard, &QPushButton::clicked, this, &MainForm::discardInputData);
+    connect(structural_->input->automatic, &QCheckBox::toggled, this, &MainForm::autoInputToggled);
+    connect(structural_->input->text, &QPlainTextEdit::textChanged, this,
+            &MainForm::inputDataEdited);
+    connect(structural_->output->set, &QPushButton::clicked, this, &MainForm::setOutputData);
+    connect(structural_->output->discard, &QPushButton::clicked, this,
+            &MainForm::discardOutputData);
+    connect(structural_->output->automatic, &QCheckBox::toggled, this,
+            &MainForm::autoOutputToggled);
+    connect(structural_->output->text, &QPlainTextEdit::textChanged, this,
+            &MainForm::outputDataEdited);
+    connect(structural_->signalList, &QPushButton::clicked, this, &MainForm::showDefinedSignals);
+    connect(structural_->dependencyList, &QPushButton::clicked, this, &MainForm::showDependencies);
+    connect(structural_->generalInfo, &QPushButton::clicked, this, &MainForm::showGeneralInfo);
+    connect(structural_->moduleName, &ClickableLabel::clicked, this, [this] {
         if (oxaPresent_) {
             changeModuleIds();
         }
     });
-    connect(labelOxaDescr_, &ClickableLabel::clicked, this, [this] {
+    connect(structural_->moduleDescription, &ClickableLabel::clicked, this, [this] {
         if (oxaPresent_) {
             changeModuleIds();
         }
     });
-    return page;
 }
 
 QString MainForm::selectedGroup() const {
-    return Routines::selectedListText(listGroups_);
+    return Routines::selectedListText(structural_->groups);
 }
 QString MainForm::selectedService() const {
-    return Routines::selectedListText(listServices_);
+    return Routines::selectedListText(structural_->services);
 }
 
 // ---- Lists ----------------------------------------------------------------
@@ -322,7 +130,7 @@ void MainForm::fillGroups() {
             routines_.warning(QStringLiteral("Load Module"),
                               "Error reading group #" + withSign(i) + " from the module.");
         }
-        listGroups_->addItem(name.text());
+        structural_->groups->addItem(name.text());
     }
     resumeEvents();
 }
@@ -336,16 +144,16 @@ void MainForm::groupSelected() {
     popServiceChange_->setEnabled(false);
     popServiceEditCode_->setEnabled(false);
     popServiceDelete_->setEnabled(false);
-    frameServices_->setEnabled(true);
-    frameServ_->hide();
-    frameInputData_->hide();
-    frameOutputData_->hide();
-    frameServiceCodification_->hide();
-    frameServices_->setTitle("Services of " + group);
+    structural_->servicesFrame->setEnabled(true);
+    structural_->design->hide();
+    structural_->input->hide();
+    structural_->output->hide();
+    codification_->serviceFrame->hide();
+    structural_->servicesFrame->setTitle("Services of " + group);
     WaitCursor wait;
     const QByteArray g = toEngine(group);
     suspendEvents();
-    listServices_->clear();
+    structural_->services->clear();
     const int n = NumberOfServices(g.constData());
     QStringList names;
     names.reserve(n);
@@ -357,7 +165,7 @@ void MainForm::groupSelected() {
         }
         names << name.text();
     }
-    listServices_->addItems(names);
+    structural_->services->addItems(names);
     resumeEvents();
 }
 
@@ -366,9 +174,9 @@ void MainForm::serviceSelected() {
     popServiceEditCode_->setEnabled(true);
     popServiceDelete_->setEnabled(true);
     fillServiceDesign();
-    frameServ_->show();
-    labelSrvSelected_->setText(selectedGroup() + "::" + selectedService());
-    frameServiceCodification_->show();
+    structural_->design->show();
+    codification_->selectedService->setText(selectedGroup() + "::" + selectedService());
+    codification_->serviceFrame->show();
 }
 
 QString MainForm::readCharacteristics(bool* ok) const {
@@ -393,10 +201,10 @@ void MainForm::loadDataText(int kind) {
     EngineBuffer text(length + 1);
     if (kind == 1) {
         RetrieveOXAServiceInputData(g.constData(), s.constData(), text.data(), length + 1);
-        inputText_->setText(text.text());
+        structural_->input->text->setText(text.text());
     } else {
         RetrieveOXAServiceOutputData(g.constData(), s.constData(), text.data(), length + 1);
-        outputText_->setText(text.text());
+        structural_->output->text->setText(text.text());
     }
 }
 
@@ -405,7 +213,7 @@ void MainForm::fillServiceDesign() {
     const QByteArray g = toEngine(selectedGroup());
     const QByteArray s = toEngine(service);
     suspendEvents();
-    frameServ_->setTitle("Service: " + service);
+    structural_->design->setTitle("Service: " + service);
     const int type = OXAServiceType(g.constData(), s.constData());
     bool ok = true;
     const QString chars = readCharacteristics(&ok);
@@ -413,25 +221,25 @@ void MainForm::fillServiceDesign() {
         routines_.warning(QStringLiteral("Select Service"),
                           QStringLiteral("Error reading service characteristics."));
     }
-    labelServRelPrio_->show();
+    structural_->design->priorityLabel->show();
     const int priority = OXAServiceRelPriority(g.constData(), s.constData());
     relprioOld_ = -1;
-    textRelPrio_->setText(QString::number(priority));
-    vscrollRelPrio_->setValue(32767 - priority);
-    frameCharacteristics_->show();
+    structural_->design->priority->setText(QString::number(priority));
+    structural_->design->priorityScroll->setValue(32767 - priority);
+    structural_->design->characteristicsFrame->show();
     if (type == 1 || type == 2) {
         EngineBuffer code(128), module(32);
         OXAServiceEventHandlerCode(g.constData(), s.constData(), code.data(), 128);
         OXAServiceEventGeneratorModule(g.constData(), s.constData(), module.data(), 32);
-        optionType_[type]->setChecked(true);
-        textCodeBeta_->setText(code.trimmed());
-        textBetaModule_->setText(module.trimmed());
-        labelBetaModule_->setVisible(type == 1);
-        textBetaModule_->setVisible(type == 1);
-        frameBetaEventHandler_->show();
+        structural_->design->types[type]->setChecked(true);
+        structural_->design->signalCode->setText(code.trimmed());
+        structural_->design->module->setText(module.trimmed());
+        structural_->design->moduleLabel->setVisible(type == 1);
+        structural_->design->module->setVisible(type == 1);
+        structural_->design->handlerFrame->show();
     } else {
-        optionType_[0]->setChecked(true);
-        frameBetaEventHandler_->hide();
+        structural_->design->types[0]->setChecked(true);
+        structural_->design->handlerFrame->hide();
         loadDataText(1);
         loadDataText(2);
         showDataFrames(type, chars);
@@ -449,19 +257,19 @@ void MainForm::refreshServiceDetails() {
     OXAServiceEventHandlerCode(g.constData(), s.constData(), code.data(), 128);
     OXAServiceEventGeneratorModule(g.constData(), s.constData(), module.data(), 32);
     if (type == 1 || type == 2) {
-        frameBetaEventHandler_->show();
-        textCodeBeta_->setText(code.trimmed());
+        structural_->design->handlerFrame->show();
+        structural_->design->signalCode->setText(code.trimmed());
         if (type == 1) {
-            textBetaModule_->setText(module.trimmed());
-            labelBetaModule_->show();
-            textBetaModule_->show();
+            structural_->design->module->setText(module.trimmed());
+            structural_->design->moduleLabel->show();
+            structural_->design->module->show();
         } else {
-            textBetaModule_->setText(QString());
-            labelBetaModule_->hide();
-            textBetaModule_->hide();
+            structural_->design->module->setText(QString());
+            structural_->design->moduleLabel->hide();
+            structural_->design->module->hide();
         }
     } else {
-        frameBetaEventHandler_->hide();
+        structural_->design->handlerFrame->hide();
     }
     showCharacteristics(type, chars);
     showDataFrames(type, chars);
@@ -469,60 +277,60 @@ void MainForm::refreshServiceDetails() {
 
 void MainForm::showCharacteristics(int type, const QString& chars) {
     for (int k = 0; k < 6; ++k) {
-        QSignalBlocker block(checkChars_[k]);
-        checkChars_[k]->setChecked(isSet(chars, k));
+        QSignalBlocker block(structural_->design->characteristics[k]);
+        structural_->design->characteristics[k]->setChecked(isSet(chars, k));
     }
     const bool fixedPrio = isSet(chars, Unprio) || isSet(chars, Prio);
     if (type == 1 || type == 2) {
-        checkChars_[Monitor]->hide();
-        checkChars_[Permanent]->hide();
-        checkChars_[Reentrant]->hide();
+        structural_->design->characteristics[Monitor]->hide();
+        structural_->design->characteristics[Permanent]->hide();
+        structural_->design->characteristics[Reentrant]->hide();
         if (fixedPrio) {
-            labelDynPrio_->setText(QStringLiteral("fixed"));
-            labelDynPrio_->show();
-            textRelPrio_->hide();
-            vscrollRelPrio_->hide();
+            structural_->design->dynamicLabel->setText(QStringLiteral("fixed"));
+            structural_->design->dynamicLabel->show();
+            structural_->design->priority->hide();
+            structural_->design->priorityScroll->hide();
         } else {
-            labelDynPrio_->hide();
-            textRelPrio_->show();
-            vscrollRelPrio_->show();
+            structural_->design->dynamicLabel->hide();
+            structural_->design->priority->show();
+            structural_->design->priorityScroll->show();
         }
         return;
     }
-    checkChars_[Monitor]->show();
-    checkChars_[Permanent]->show();
+    structural_->design->characteristics[Monitor]->show();
+    structural_->design->characteristics[Permanent]->show();
     const bool monitor = isSet(chars, Monitor);
     if (fixedPrio || !monitor) {
         if (monitor) {
-            checkChars_[Reentrant]->hide();
-            labelDynPrio_->setText(QStringLiteral("fixed"));
+            structural_->design->characteristics[Reentrant]->hide();
+            structural_->design->dynamicLabel->setText(QStringLiteral("fixed"));
         } else {
-            checkChars_[Reentrant]->show();
-            labelDynPrio_->setText(QStringLiteral("dynamic"));
+            structural_->design->characteristics[Reentrant]->show();
+            structural_->design->dynamicLabel->setText(QStringLiteral("dynamic"));
         }
-        labelDynPrio_->show();
-        textRelPrio_->hide();
-        vscrollRelPrio_->hide();
+        structural_->design->dynamicLabel->show();
+        structural_->design->priority->hide();
+        structural_->design->priorityScroll->hide();
     } else {
-        checkChars_[Reentrant]->hide();
-        labelDynPrio_->hide();
-        textRelPrio_->show();
-        vscrollRelPrio_->show();
+        structural_->design->characteristics[Reentrant]->hide();
+        structural_->design->dynamicLabel->hide();
+        structural_->design->priority->show();
+        structural_->design->priorityScroll->show();
     }
 }
 
 void MainForm::showDataFrames(int type, const QString& chars) {
     if (type == 0) {
-        frameInputData_->setVisible(!isSet(chars, Monitor));
-        frameOutputData_->setVisible(!isSet(chars, Permanent));
+        structural_->input->setVisible(!isSet(chars, Monitor));
+        structural_->output->setVisible(!isSet(chars, Permanent));
     } else if (type == 2) {
-        frameInputData_->hide();
-        frameOutputData_->hide();
+        structural_->input->hide();
+        structural_->output->hide();
     }
 }
 
 int MainForm::selectedType() const {
-    const int id = typeGroup_->checkedId();
+    const int id = structural_->design->typeGroup->checkedId();
     return id < 0 ? 0 : id;
 }
 
@@ -541,7 +349,7 @@ void MainForm::addGroup() {
         return;
     }
     if (AddNewGroupOfServices(name.constData(), toEngine(ids.description).constData()) != 0) {
-        listGroups_->addItem(ids.name);
+        structural_->groups->addItem(ids.name);
         setModified();
     } else {
         routines_.warning(title, QStringLiteral("Error creating group of services"));
@@ -565,7 +373,7 @@ void MainForm::newService() {
     if (CreateOXAService(g.constData(), name.constData(), toEngine(ids.description).constData()) !=
         0) {
         suspendEvents();
-        listServices_->addItem(ids.name);
+        structural_->services->addItem(ids.name);
         resumeEvents();
         setModified();
     } else {
@@ -596,9 +404,9 @@ void MainForm::renameGroup() {
                                    toEngine(trimBlanks(ids.description)).constData()) != 0) {
         setModified();
         suspendEvents();
-        Routines::replaceSelectedListText(listGroups_, ids.name);
+        Routines::replaceSelectedListText(structural_->groups, ids.name);
         resumeEvents();
-        frameServices_->setTitle("Services of " + selectedGroup());
+        structural_->servicesFrame->setTitle("Services of " + selectedGroup());
     } else {
         routines_.warning(title, QStringLiteral("Error changing name of group. Used name?"));
     }
@@ -616,8 +424,8 @@ void MainForm::deleteGroup() {
     const int r = DeleteGroupOfServices(toEngine(group).constData());
     if (r == 1 || r == 2) {
         suspendEvents();
-        Routines::removeSelectedListItem(listGroups_);
-        listGroups_->clearSelection();
+        Routines::removeSelectedListItem(structural_->groups);
+        structural_->groups->clearSelection();
         resumeEvents();
         updateView(10);
         setModified();
@@ -654,10 +462,10 @@ void MainForm::renameService() {
                             toEngine(trimBlanks(ids.description)).constData()) != 0) {
         setModified();
         suspendEvents();
-        Routines::replaceSelectedListText(listServices_, ids.name);
+        Routines::replaceSelectedListText(structural_->services, ids.name);
         resumeEvents();
-        frameServ_->setTitle("Service: " + selectedService());
-        labelSrvSelected_->setText(selectedGroup() + "::" + selectedService());
+        structural_->design->setTitle("Service: " + selectedService());
+        codification_->selectedService->setText(selectedGroup() + "::" + selectedService());
     } else {
         routines_.warning(title, QStringLiteral("Error changing service IDs."));
     }
@@ -676,8 +484,8 @@ void MainForm::deleteService() {
     if (DeleteOXAService(toEngine(group).constData(), toEngine(service).constData()) != 0) {
         setModified();
         suspendEvents();
-        Routines::removeSelectedListItem(listServices_);
-        listServices_->clearSelection();
+        Routines::removeSelectedListItem(structural_->services);
+        structural_->services->clearSelection();
         resumeEvents();
         updateView(12);
     } else {
@@ -715,7 +523,7 @@ void MainForm::characteristicClicked(int index) {
                           QStringLiteral("Error reading characteristics of the service."));
         return;
     }
-    QCheckBox* box = checkChars_[index];
+    QCheckBox* box = structural_->design->characteristics[index];
     const bool ticked = box->isChecked();
     const QString changed = chars.left(index) +
                             (ticked ? QStringLiteral("*") : QStringLiteral(" ")) +
@@ -736,23 +544,23 @@ void MainForm::relativePriorityTyped() {
     if (noEvents_) {
         return;
     }
-    const double number = leadingNumber(textRelPrio_->text());
+    const double number = leadingNumber(structural_->design->priority->text());
     long long value;
     if (number > 32767) {
         value = 32767;
-        QSignalBlocker block(textRelPrio_);
-        textRelPrio_->setText(QStringLiteral("32767"));
+        QSignalBlocker block(structural_->design->priority);
+        structural_->design->priority->setText(QStringLiteral("32767"));
     } else if (number < 0) {
         value = 0;
-        QSignalBlocker block(textRelPrio_);
-        textRelPrio_->setText(QStringLiteral("0"));
+        QSignalBlocker block(structural_->design->priority);
+        structural_->design->priority->setText(QStringLiteral("0"));
     } else {
         value = roundHalfEven(number);
     }
     if (value != relprioOld_) {
         relprioOld_ = static_cast<qint16>(value);
-        QSignalBlocker block(vscrollRelPrio_);
-        vscrollRelPrio_->setValue(32767 - static_cast<int>(value));
+        QSignalBlocker block(structural_->design->priorityScroll);
+        structural_->design->priorityScroll->setValue(32767 - static_cast<int>(value));
     }
     ChangeOXAServiceRelPrio(toEngine(selectedGroup()).constData(),
                             toEngine(selectedService()).constData(), static_cast<int>(value));
@@ -767,8 +575,8 @@ void MainForm::relativePriorityScrolled(int position) {
     const int value = 32767 - position;
     if (value != relprioOld_) {
         relprioOld_ = static_cast<qint16>(value);
-        QSignalBlocker block(textRelPrio_);
-        textRelPrio_->setText(QString::number(value));
+        QSignalBlocker block(structural_->design->priority);
+        structural_->design->priority->setText(QString::number(value));
     }
     if (ChangeOXAServiceRelPrio(toEngine(selectedGroup()).constData(),
                                 toEngine(selectedService()).constData(), value) == 0) {
@@ -785,7 +593,7 @@ void MainForm::handlerCodeEdited() {
     }
     SetOXAServiceEventHandlerCode(toEngine(selectedGroup()).constData(),
                                   toEngine(selectedService()).constData(),
-                                  toEngine(textCodeBeta_->text()).constData());
+                                  toEngine(structural_->design->signalCode->text()).constData());
     setModified();
 }
 
@@ -795,7 +603,7 @@ void MainForm::handlerModuleEdited() {
     }
     SetOXAServiceEventGeneratorModule(toEngine(selectedGroup()).constData(),
                                       toEngine(selectedService()).constData(),
-                                      toEngine(textBetaModule_->text()).constData());
+                                      toEngine(structural_->design->module->text()).constData());
     setModified();
 }
 
@@ -833,8 +641,8 @@ void MainForm::getSignal() {
             }
             EngineBuffer module(32);
             NameOXAModule(module.data(), 32);
-            textCodeBeta_->setText(trimBlanks(name));
-            textBetaModule_->setText(module.trimmed());
+            structural_->design->signalCode->setText(trimBlanks(name));
+            structural_->design->module->setText(module.trimmed());
             return;
         }
         const QString path = routines_.askFileName(QStringLiteral("Server Module"), FileMode::Open,
@@ -879,8 +687,8 @@ void MainForm::getSignal() {
         EngineBuffer module(32);
         OtherDefinedSignalsModuleName(module.data(), 32);
         const QString moduleName = module.trimmed();
-        textCodeBeta_->setText(trimBlanks(name));
-        textBetaModule_->setText(moduleName);
+        structural_->design->signalCode->setText(trimBlanks(name));
+        structural_->design->module->setText(moduleName);
         const QByteArray m = toEngine(moduleName);
         if (ExistsModuleDependency(m.constData(), "") == 0) {
             const float pair[2] = {0, 0};
@@ -915,14 +723,14 @@ void MainForm::getSignal() {
             QStringLiteral("For handling a beta event, better define an Event Handler service"));
         return;
     }
-    textCodeBeta_->setText(trimBlanks(name));
-    textBetaModule_->setText(QString());
+    structural_->design->signalCode->setText(trimBlanks(name));
+    structural_->design->module->setText(QString());
 }
 
 void MainForm::setInputData() {
     ChangeOXAServiceInputData(toEngine(selectedGroup()).constData(),
                               toEngine(selectedService()).constData(),
-                              toEngine(inputText_->text()).constData());
+                              toEngine(structural_->input->text->text()).constData());
     setModified();
 }
 
@@ -932,14 +740,14 @@ void MainForm::discardInputData() {
 }
 
 void MainForm::autoInputToggled() {
-    if (autoIn_->isChecked() && !noEvents_) {
+    if (structural_->input->automatic->isChecked() && !noEvents_) {
         setInputData();
     }
     updateView(14);
 }
 
 void MainForm::inputDataEdited() {
-    if (!noEvents_ && autoIn_->isChecked()) {
+    if (!noEvents_ && structural_->input->automatic->isChecked()) {
         setInputData();
     }
 }
@@ -947,7 +755,7 @@ void MainForm::inputDataEdited() {
 void MainForm::setOutputData() {
     ChangeOXAServiceOutputData(toEngine(selectedGroup()).constData(),
                                toEngine(selectedService()).constData(),
-                               toEngine(outputText_->text()).constData());
+                               toEngine(structural_->output->text->text()).constData());
     setModified();
 }
 
@@ -957,14 +765,14 @@ void MainForm::discardOutputData() {
 }
 
 void MainForm::autoOutputToggled() {
-    if (autoOut_->isChecked() && !noEvents_) {
+    if (structural_->output->automatic->isChecked() && !noEvents_) {
         setOutputData();
     }
     updateView(15);
 }
 
 void MainForm::outputDataEdited() {
-    if (!noEvents_ && autoOut_->isChecked()) {
+    if (!noEvents_ && structural_->output->automatic->isChecked()) {
         setOutputData();
     }
 }
