@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "Engine.h"
 #include "FormatTransformer.h"
 #include "Routines.h"
 
@@ -136,6 +137,8 @@ class MainForm : public QMainWindow {
     void showGeneralInfo();
     QString selectedGroup() const;
     QString selectedService() const;
+    // The selected service in the engine.
+    engine::Service selected() const;
 
     // Codification page: the language list.
     void languageChosen(int position);
@@ -201,6 +204,15 @@ class MainForm : public QMainWindow {
     void refreshDeportabilization();  // view update 7
     void fillPlatform(int platform);
     void languageRefresh();  // view update 19
+    // The parts of "Get signal...": an event of this module, an event of
+    // another module's file (on which the module then depends), a
+    // notification of this module; the signal chosen in the list of defined
+    // signals (-1: none).
+    void takeOwnEvent();
+    void takeOtherModuleEvent();
+    void takeNotification();
+    int chooseDefinedSignal();
+    void dependOnModule(const QString& module);
     void loadSucceeded(const QString& path, bool checkExternals);
     bool saveTo(const QString& path);
     // Connects the code-section, service-code and external buttons and adds

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "DependencyDialogs.h"
+#include "Engine.h"
 #include "MainForm.h"
 #include "Pages.h"
 #include "SignalDialogs.h"
@@ -118,6 +119,9 @@ QString MainForm::selectedGroup() const {
 QString MainForm::selectedService() const {
     return Routines::selectedListText(structural_->services);
 }
+engine::Service MainForm::selected() const {
+    return engine::Service(selectedGroup(), selectedService());
+}
 
 // ---- Lists ----------------------------------------------------------------
 
@@ -125,12 +129,12 @@ void MainForm::fillGroups() {
     const int n = NumberOfGroups();
     suspendEvents();
     for (int i = 0; i < n; ++i) {
-        EngineBuffer name(32);
-        if (GetNameOfGroupByPos(i, 32, name.data()) == 0) {
+        const std::optional<QString> name = engine::groupName(i);
+        if (!name) {
             routines_.warning(QStringLiteral("Load Module"),
                               "Error reading group #" + withSign(i) + " from the module.");
         }
-        structural_->groups->addItem(name.text());
+        structural_->groups->addItem(name.value_or(QString()));
     }
     resumeEvents();
 }
@@ -151,19 +155,18 @@ void MainForm::groupSelected() {
     codification_->serviceFrame->hide();
     structural_->servicesFrame->setTitle("Services of " + group);
     WaitCursor wait;
-    const QByteArray g = toEngine(group);
     suspendEvents();
     structural_->services->clear();
-    const int n = NumberOfServices(g.constData());
+    const int n = engine::serviceCount(group);
     QStringList names;
     names.reserve(n);
     for (int i = 0; i < n; ++i) {
-        EngineBuffer name(32);
-        if (GetNameOfServiceByPos(g.constData(), i, 32, name.data()) == 0) {
+        const std::optional<QString> name = engine::serviceName(group, i);
+        if (!name) {
             routines_.warning(QStringLiteral("Select Group of Services"),
                               "Error reading the service #" + withSign(i) + " from the group.");
         }
-        names << name.text();
+        names << name.value_or(QString());
     }
     structural_->services->addItems(names);
     resumeEvents();
@@ -180,41 +183,24 @@ void MainForm::serviceSelected() {
 }
 
 QString MainForm::readCharacteristics(bool* ok) const {
-    const QByteArray g = toEngine(selectedGroup());
-    const QByteArray s = toEngine(selectedService());
-    char buffer[8] = "      ";
-    const int r = OXAServiceCharacteristics(g.constData(), s.constData(), buffer);
-    buffer[6] = '\0';
+    const std::optional<QString> chars = selected().characteristics();
     if (ok != nullptr) {
-        *ok = r != 0;
+        *ok = chars.has_value();
     }
-    if (r == 0) {
-        return QStringLiteral("      ");
-    }
-    return QString::fromLatin1(buffer, 6);
+    return chars.value_or(QStringLiteral("      "));
 }
 
 void MainForm::loadDataText(int kind) {
-    const QByteArray g = toEngine(selectedGroup());
-    const QByteArray s = toEngine(selectedService());
-    const int length = LengthOXAServiceData(kind, g.constData(), s.constData());
-    EngineBuffer text(length + 1);
-    if (kind == 1) {
-        RetrieveOXAServiceInputData(g.constData(), s.constData(), text.data(), length + 1);
-        structural_->input->text->setText(text.text());
-    } else {
-        RetrieveOXAServiceOutputData(g.constData(), s.constData(), text.data(), length + 1);
-        structural_->output->text->setText(text.text());
-    }
+    DataFrame* frame = kind == 1 ? structural_->input : structural_->output;
+    frame->text->setText(selected().section(kind));
 }
 
 void MainForm::fillServiceDesign() {
     const QString service = selectedService();
-    const QByteArray g = toEngine(selectedGroup());
-    const QByteArray s = toEngine(service);
+    const engine::Service engineService = selected();
     suspendEvents();
     structural_->design->setTitle("Service: " + service);
-    const int type = OXAServiceType(g.constData(), s.constData());
+    const int type = engineService.type();
     bool ok = true;
     const QString chars = readCharacteristics(&ok);
     if (!ok) {
@@ -222,18 +208,15 @@ void MainForm::fillServiceDesign() {
                           QStringLiteral("Error reading service characteristics."));
     }
     structural_->design->priorityLabel->show();
-    const int priority = OXAServiceRelPriority(g.constData(), s.constData());
+    const int priority = engineService.relativePriority();
     relprioOld_ = -1;
     structural_->design->priority->setText(QString::number(priority));
     structural_->design->priorityScroll->setValue(32767 - priority);
     structural_->design->characteristicsFrame->show();
     if (type == 1 || type == 2) {
-        EngineBuffer code(128), module(32);
-        OXAServiceEventHandlerCode(g.constData(), s.constData(), code.data(), 128);
-        OXAServiceEventGeneratorModule(g.constData(), s.constData(), module.data(), 32);
         structural_->design->types[type]->setChecked(true);
-        structural_->design->signalCode->setText(code.trimmed());
-        structural_->design->module->setText(module.trimmed());
+        structural_->design->signalCode->setText(trimBlanks(engineService.handlerCode()));
+        structural_->design->module->setText(trimBlanks(engineService.producerModule()));
         structural_->design->moduleLabel->setVisible(type == 1);
         structural_->design->module->setVisible(type == 1);
         structural_->design->handlerFrame->show();
@@ -249,18 +232,14 @@ void MainForm::fillServiceDesign() {
 }
 
 void MainForm::refreshServiceDetails() {
-    const QByteArray g = toEngine(selectedGroup());
-    const QByteArray s = toEngine(selectedService());
-    const int type = OXAServiceType(g.constData(), s.constData());
+    const engine::Service service = selected();
+    const int type = service.type();
     const QString chars = readCharacteristics(nullptr);
-    EngineBuffer code(128), module(32);
-    OXAServiceEventHandlerCode(g.constData(), s.constData(), code.data(), 128);
-    OXAServiceEventGeneratorModule(g.constData(), s.constData(), module.data(), 32);
     if (type == 1 || type == 2) {
         structural_->design->handlerFrame->show();
-        structural_->design->signalCode->setText(code.trimmed());
+        structural_->design->signalCode->setText(trimBlanks(service.handlerCode()));
         if (type == 1) {
-            structural_->design->module->setText(module.trimmed());
+            structural_->design->module->setText(trimBlanks(service.producerModule()));
             structural_->design->moduleLabel->show();
             structural_->design->module->show();
         } else {
@@ -343,12 +322,11 @@ void MainForm::addGroup() {
         return;
     }
     const QString title = QStringLiteral("Create a Group of Services");
-    const QByteArray name = toEngine(ids.name);
-    if (ExistGroupOfServices(name.constData()) == 1) {
+    if (engine::groupExists(ids.name)) {
         routines_.warning(title, QStringLiteral("There is already a group with that name."));
         return;
     }
-    if (AddNewGroupOfServices(name.constData(), toEngine(ids.description).constData()) != 0) {
+    if (engine::addGroup(ids.name, ids.description)) {
         structural_->groups->addItem(ids.name);
         setModified();
     } else {
@@ -363,15 +341,13 @@ void MainForm::newService() {
     if (!ids.accepted) {
         return;
     }
-    const QByteArray g = toEngine(group);
-    const QByteArray name = toEngine(ids.name);
-    if (ExistOXAService(g.constData(), name.constData()) == 1) {
+    engine::Service service(group, ids.name);
+    if (service.exists()) {
         routines_.warning(QStringLiteral("Create Service"),
                           QStringLiteral("There is already a service with that name."));
         return;
     }
-    if (CreateOXAService(g.constData(), name.constData(), toEngine(ids.description).constData()) !=
-        0) {
+    if (service.create(ids.description)) {
         suspendEvents();
         structural_->services->addItem(ids.name);
         resumeEvents();
@@ -388,20 +364,18 @@ void MainForm::renameGroup() {
         return;
     }
     const QString title = QStringLiteral("Change Group IDs");
-    const QByteArray g = toEngine(group);
-    EngineBuffer description(2048);
-    if (DescriptionGroupOfServices(g.constData(), description.data(), 2048) == 0) {
+    const std::optional<QString> description = engine::groupDescription(group);
+    if (!description) {
         routines_.warning(title,
                           QStringLiteral("Error reading description of the group of services."));
         return;
     }
     NameAndDescription ids =
-        routines_.askNameAndDescription(title, group, description.trimmed(), 32, 2048);
+        routines_.askNameAndDescription(title, group, trimBlanks(*description), 32, 2048);
     if (!ids.accepted) {
         return;
     }
-    if (ChangeNameDescriptionGroup(g.constData(), toEngine(ids.name).constData(),
-                                   toEngine(trimBlanks(ids.description)).constData()) != 0) {
+    if (engine::renameGroup(group, ids.name, trimBlanks(ids.description))) {
         setModified();
         suspendEvents();
         Routines::replaceSelectedListText(structural_->groups, ids.name);
@@ -421,7 +395,7 @@ void MainForm::deleteGroup() {
     if (!routines_.askOk(title, QStringLiteral("Sure to delete selected group?"))) {
         return;
     }
-    const int r = DeleteGroupOfServices(toEngine(group).constData());
+    const int r = engine::deleteGroup(group);
     if (r == 1 || r == 2) {
         suspendEvents();
         Routines::removeSelectedListItem(structural_->groups);
@@ -446,20 +420,18 @@ void MainForm::renameService() {
         return;
     }
     const QString title = QStringLiteral("Change Service IDs");
-    const QByteArray g = toEngine(group);
-    const QByteArray s = toEngine(service);
-    EngineBuffer description(2048);
-    if (DescriptionOXAService(g.constData(), s.constData(), description.data(), 2048) == 0) {
+    engine::Service engineService(group, service);
+    const std::optional<QString> description = engineService.description();
+    if (!description) {
         routines_.warning(title, QStringLiteral("Impossible to retrieve service description"));
         return;
     }
     NameAndDescription ids =
-        routines_.askNameAndDescription(title, service, description.trimmed(), 32, 2048);
+        routines_.askNameAndDescription(title, service, trimBlanks(*description), 32, 2048);
     if (!ids.accepted) {
         return;
     }
-    if (ChangeOXAServiceIDs(g.constData(), s.constData(), toEngine(ids.name).constData(),
-                            toEngine(trimBlanks(ids.description)).constData()) != 0) {
+    if (engineService.rename(ids.name, trimBlanks(ids.description))) {
         setModified();
         suspendEvents();
         Routines::replaceSelectedListText(structural_->services, ids.name);
@@ -481,7 +453,7 @@ void MainForm::deleteService() {
     if (!routines_.askOk(title, QStringLiteral("Sure to delete service?"))) {
         return;
     }
-    if (DeleteOXAService(toEngine(group).constData(), toEngine(service).constData()) != 0) {
+    if (engine::Service(group, service).remove()) {
         setModified();
         suspendEvents();
         Routines::removeSelectedListItem(structural_->services);
@@ -499,15 +471,14 @@ void MainForm::typeClicked(int type) {
     if (noEvents_) {
         return;
     }
-    const QByteArray g = toEngine(selectedGroup());
-    const QByteArray s = toEngine(selectedService());
-    if (OXAServiceType(g.constData(), s.constData()) == type) {
+    engine::Service service = selected();
+    if (service.type() == type) {
         return;  // the same type chosen again changes nothing
     }
-    ChangeOXAServiceChars(g.constData(), s.constData(), "      ");
-    ChangeOXAServiceType(g.constData(), s.constData(), type);
-    SetOXAServiceEventHandlerCode(g.constData(), s.constData(), "");
-    SetOXAServiceEventGeneratorModule(g.constData(), s.constData(), "");
+    service.setCharacteristics(QStringLiteral("      "));
+    service.setType(type);
+    service.setHandlerCode(QString());
+    service.setProducerModule(QString());
     setModified();
     updateView(6);
 }
@@ -528,9 +499,7 @@ void MainForm::characteristicClicked(int index) {
     const QString changed = chars.left(index) +
                             (ticked ? QStringLiteral("*") : QStringLiteral(" ")) +
                             chars.right(5 - index);
-    const QByteArray g = toEngine(selectedGroup());
-    const QByteArray s = toEngine(selectedService());
-    if (ChangeOXAServiceChars(g.constData(), s.constData(), toEngine(changed).constData()) == 0) {
+    if (!selected().setCharacteristics(changed)) {
         routines_.warning(QStringLiteral("Change Characteristics"),
                           QStringLiteral("That produces some incompability"));
         QSignalBlocker block(box);
@@ -562,8 +531,7 @@ void MainForm::relativePriorityTyped() {
         QSignalBlocker block(structural_->design->priorityScroll);
         structural_->design->priorityScroll->setValue(32767 - static_cast<int>(value));
     }
-    ChangeOXAServiceRelPrio(toEngine(selectedGroup()).constData(),
-                            toEngine(selectedService()).constData(), static_cast<int>(value));
+    selected().setRelativePriority(static_cast<int>(value));
     setModified();
     updateView(6);
 }
@@ -578,8 +546,7 @@ void MainForm::relativePriorityScrolled(int position) {
         QSignalBlocker block(structural_->design->priority);
         structural_->design->priority->setText(QString::number(value));
     }
-    if (ChangeOXAServiceRelPrio(toEngine(selectedGroup()).constData(),
-                                toEngine(selectedService()).constData(), value) == 0) {
+    if (!selected().setRelativePriority(value)) {
         routines_.warning(QStringLiteral("Change Priority"),
                           QStringLiteral("Error changing service priority"));
     }
@@ -591,9 +558,7 @@ void MainForm::handlerCodeEdited() {
     if (noEvents_) {
         return;
     }
-    SetOXAServiceEventHandlerCode(toEngine(selectedGroup()).constData(),
-                                  toEngine(selectedService()).constData(),
-                                  toEngine(structural_->design->signalCode->text()).constData());
+    selected().setHandlerCode(structural_->design->signalCode->text());
     setModified();
 }
 
@@ -601,113 +566,115 @@ void MainForm::handlerModuleEdited() {
     if (noEvents_) {
         return;
     }
-    SetOXAServiceEventGeneratorModule(toEngine(selectedGroup()).constData(),
-                                      toEngine(selectedService()).constData(),
-                                      toEngine(structural_->design->module->text()).constData());
+    selected().setProducerModule(structural_->design->module->text());
     setModified();
 }
 
 void MainForm::getSignal() {
-    const int type = selectedType();
-    if (type == 0) {
+    switch (selectedType()) {
+        case 1:
+            if (routines_.askYes(QStringLiteral("Event Code Selection"),
+                                 QStringLiteral("Handler for an event defined in this module?"))) {
+                takeOwnEvent();
+            } else {
+                takeOtherModuleEvent();
+            }
+            return;
+        case 2:
+            takeNotification();
+            return;
+        default:
+            return;
+    }
+}
+
+int MainForm::chooseDefinedSignal() {
+    auto list = std::make_unique<BetaEventListDialog>(routines_, this);
+    list->load();
+    routines_.showModal(*list);
+    return list->selectedIndex();
+}
+
+void MainForm::takeOwnEvent() {
+    const int index = chooseDefinedSignal();
+    if (index < 0) {
         return;
     }
-    if (type == 1) {
-        if (routines_.askYes(QStringLiteral("Event Code Selection"),
-                             QStringLiteral("Handler for an event defined in this module?"))) {
-            int index;
-            {
-                auto list = std::make_unique<BetaEventListDialog>(routines_, this);
-                list->load();
-                routines_.showModal(*list);
-                index = list->selectedIndex();
-            }
-            if (index < 0) {
-                return;
-            }
-            QString name, kind, code;
-            if (!readSignal(false, index, name, kind, code)) {
-                routines_.plain(
-                    QStringLiteral("Reading signal from list"),
-                    QStringLiteral("Error reading signal from list of defined signals"));
-                return;
-            }
-            if (kind == QLatin1String("N")) {
-                routines_.warning(
-                    QStringLiteral("Signal Code Selection"),
-                    QStringLiteral(
-                        "For a notification, better define a Notification Handler service"));
-                return;
-            }
-            EngineBuffer module(32);
-            NameOXAModule(module.data(), 32);
-            structural_->design->signalCode->setText(trimBlanks(name));
-            structural_->design->module->setText(module.trimmed());
-            return;
-        }
-        const QString path = routines_.askFileName(QStringLiteral("Server Module"), FileMode::Open,
-                                                   QStringLiteral("*.oxa"));
-        if (path.isEmpty()) {
-            return;
-        }
-        const QString title = QStringLiteral("Reading Signal List");
-        int read;
-        {
-            WaitCursor wait;
-            read = ReadOtherModuleDefinedSignals(toEngine(path).constData());
-        }
-        if (read == 0) {
-            routines_.warning(title, QStringLiteral("Error reading signals from module"));
-            return;
-        }
-        if (NumberOfOtherDefinedSignals() == 0) {
-            routines_.warning(title, QStringLiteral("The module defines no signal"));
-            return;
-        }
-        auto dialog = std::make_unique<OtherEventsDialog>(routines_, this);
-        dialog->load();
-        routines_.showModal(*dialog);
-        const int index = dialog->selectedIndex();
-        const bool accepted = dialog->flag() == 1;
-        dialog.reset();
-        if (!accepted || index < 0) {
-            return;
-        }
-        QString name, kind, code;
-        if (!readSignal(true, index, name, kind, code)) {
-            routines_.plain(QStringLiteral("Retrieving other module signal"),
-                            QStringLiteral("Error reading signal definition"));
-            return;
-        }
-        if (kind == QLatin1String("N")) {
-            routines_.warning(QStringLiteral("Event Code Selection"),
-                              QStringLiteral("You cannot handle another's module notifications"));
-            return;
-        }
-        EngineBuffer module(32);
-        OtherDefinedSignalsModuleName(module.data(), 32);
-        const QString moduleName = module.trimmed();
-        structural_->design->signalCode->setText(trimBlanks(name));
-        structural_->design->module->setText(moduleName);
-        const QByteArray m = toEngine(moduleName);
-        if (ExistsModuleDependency(m.constData(), "") == 0) {
-            const float pair[2] = {0, 0};
-            if (AddModuleDependency(m.constData(), "", pair) == 0) {
-                routines_.warning(
-                    QString(),
-                    QStringLiteral("Error adding module dependency (probably duplicated)"));
-            }
-        }
+    QString name, kind, code;
+    if (!readSignal(false, index, name, kind, code)) {
+        routines_.plain(QStringLiteral("Reading signal from list"),
+                        QStringLiteral("Error reading signal from list of defined signals"));
         return;
     }
-    // A notification handler.
-    int index;
+    if (kind == QLatin1String("N")) {
+        routines_.warning(
+            QStringLiteral("Signal Code Selection"),
+            QStringLiteral("For a notification, better define a Notification Handler service"));
+        return;
+    }
+    structural_->design->signalCode->setText(trimBlanks(name));
+    structural_->design->module->setText(trimBlanks(engine::moduleName()));
+}
+
+void MainForm::takeOtherModuleEvent() {
+    const QString path = routines_.askFileName(QStringLiteral("Server Module"), FileMode::Open,
+                                               QStringLiteral("*.oxa"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString title = QStringLiteral("Reading Signal List");
+    bool read;
     {
-        auto list = std::make_unique<BetaEventListDialog>(routines_, this);
-        list->load();
-        routines_.showModal(*list);
-        index = list->selectedIndex();
+        WaitCursor wait;
+        read = engine::readOtherSignals(path);
     }
+    if (!read) {
+        routines_.warning(title, QStringLiteral("Error reading signals from module"));
+        return;
+    }
+    if (NumberOfOtherDefinedSignals() == 0) {
+        routines_.warning(title, QStringLiteral("The module defines no signal"));
+        return;
+    }
+    auto dialog = std::make_unique<OtherEventsDialog>(routines_, this);
+    dialog->load();
+    routines_.showModal(*dialog);
+    const int index = dialog->selectedIndex();
+    const bool accepted = dialog->flag() == 1;
+    dialog.reset();
+    if (!accepted || index < 0) {
+        return;
+    }
+    QString name, kind, code;
+    if (!readSignal(true, index, name, kind, code)) {
+        routines_.plain(QStringLiteral("Retrieving other module signal"),
+                        QStringLiteral("Error reading signal definition"));
+        return;
+    }
+    if (kind == QLatin1String("N")) {
+        routines_.warning(QStringLiteral("Event Code Selection"),
+                          QStringLiteral("You cannot handle another's module notifications"));
+        return;
+    }
+    const QString moduleName = trimBlanks(engine::otherSignalsModule());
+    structural_->design->signalCode->setText(trimBlanks(name));
+    structural_->design->module->setText(moduleName);
+    dependOnModule(moduleName);
+}
+
+void MainForm::dependOnModule(const QString& module) {
+    if (engine::dependencyExists(module, QString())) {
+        return;
+    }
+    const float pair[2] = {0, 0};
+    if (!engine::addDependency(module, QString(), pair)) {
+        routines_.warning(QString(),
+                          QStringLiteral("Error adding module dependency (probably duplicated)"));
+    }
+}
+
+void MainForm::takeNotification() {
+    const int index = chooseDefinedSignal();
     if (index < 0) {
         return;
     }
@@ -728,9 +695,7 @@ void MainForm::getSignal() {
 }
 
 void MainForm::setInputData() {
-    ChangeOXAServiceInputData(toEngine(selectedGroup()).constData(),
-                              toEngine(selectedService()).constData(),
-                              toEngine(structural_->input->text->text()).constData());
+    selected().setSection(1, structural_->input->text->text());
     setModified();
 }
 
@@ -753,9 +718,7 @@ void MainForm::inputDataEdited() {
 }
 
 void MainForm::setOutputData() {
-    ChangeOXAServiceOutputData(toEngine(selectedGroup()).constData(),
-                               toEngine(selectedService()).constData(),
-                               toEngine(structural_->output->text->text()).constData());
+    selected().setSection(2, structural_->output->text->text());
     setModified();
 }
 
