@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EngineText.h"
+#include "Texts.h"
 #include "orven.h"
 
 namespace orven::designer::engine {
@@ -47,21 +48,9 @@ QString callOnce(std::size_t bytes, const std::function<int(char*, int)>& call, 
 
 }  // namespace
 
-QByteArray toEngine(const QString& text) {
-    return text.toLatin1();
-}
-
-QString fromEngine(const char* bytes, int maxLength) {
-    int n = 0;
-    while (n < maxLength && bytes[n] != '\0') {
-        ++n;
-    }
-    return QString::fromLatin1(bytes, n);
-}
-
 QString readText(const std::function<int(char*, int)>& read, int* result, int expected) {
-    return fromString(frontend::readEngineText(read, result,
-                                               static_cast<std::size_t>(expected < 0 ? 0 : expected)));
+    return fromString(frontend::readEngineText(
+        read, result, static_cast<std::size_t>(expected < 0 ? 0 : expected)));
 }
 
 // ---- The engine -------------------------------------------------------------------
@@ -144,11 +133,10 @@ std::optional<GeneralInfo> generalInfo() {
 }
 
 bool setGeneralInfo(const GeneralInfo& info) {
-    return SetOXAModuleGeneralInfo(toEngine(info.version).constData(),
-                                   toEngine(info.date).constData(),
-                                   toEngine(info.author).constData(),
-                                   toEngine(info.otherDependencies).constData(),
-                                   toEngine(info.comments).constData()) != 0;
+    return SetOXAModuleGeneralInfo(
+               toEngine(info.version).constData(), toEngine(info.date).constData(),
+               toEngine(info.author).constData(), toEngine(info.otherDependencies).constData(),
+               toEngine(info.comments).constData()) != 0;
 }
 
 namespace {
@@ -305,42 +293,37 @@ bool Service::setRelativePriority(int priority) {
     return ChangeOXAServiceRelPrio(group_.constData(), name_.constData(), priority) != 0;
 }
 
+namespace {
+struct ServiceSectionCalls {
+    int (*read)(const char*, const char*, char*, int);
+    int (*write)(const char*, const char*, const char*);
+};
+// By selector: 0 server code, 1 input data, 2 output data.
+constexpr ServiceSectionCalls kServiceSections[] = {
+    {RetrieveOXAServiceServerCode, ChangeOXAServiceServerCode},
+    {RetrieveOXAServiceInputData, ChangeOXAServiceInputData},
+    {RetrieveOXAServiceOutputData, ChangeOXAServiceOutputData},
+};
+const ServiceSectionCalls* serviceSection(int selector) {
+    return selector >= 0 && selector < 3 ? &kServiceSections[selector] : nullptr;
+}
+}  // namespace
+
 QString Service::section(int selector) const {
+    const ServiceSectionCalls* calls = serviceSection(selector);
+    if (calls == nullptr) {
+        return QString();
+    }
     const char* g = group_.constData();
     const char* s = name_.constData();
-    const int length = LengthOXAServiceData(selector, g, s);
-    switch (selector) {
-        case 0:
-            return readText(
-                [&](char* b, int n) { return RetrieveOXAServiceServerCode(g, s, b, n); }, nullptr,
-                length);
-        case 1:
-            return readText(
-                [&](char* b, int n) { return RetrieveOXAServiceInputData(g, s, b, n); }, nullptr,
-                length);
-        case 2:
-            return readText(
-                [&](char* b, int n) { return RetrieveOXAServiceOutputData(g, s, b, n); }, nullptr,
-                length);
-        default:
-            return QString();
-    }
+    return readText([&](char* b, int n) { return calls->read(g, s, b, n); }, nullptr,
+                    LengthOXAServiceData(selector, g, s));
 }
 
 bool Service::setSection(int selector, const QString& text) {
-    const QByteArray t = toEngine(text);
-    const char* g = group_.constData();
-    const char* s = name_.constData();
-    switch (selector) {
-        case 0:
-            return ChangeOXAServiceServerCode(g, s, t.constData()) != 0;
-        case 1:
-            return ChangeOXAServiceInputData(g, s, t.constData()) != 0;
-        case 2:
-            return ChangeOXAServiceOutputData(g, s, t.constData()) != 0;
-        default:
-            return false;
-    }
+    const ServiceSectionCalls* calls = serviceSection(selector);
+    return calls != nullptr &&
+           calls->write(group_.constData(), name_.constData(), toEngine(text).constData()) != 0;
 }
 
 bool Service::timeRestriction(float* pair) const {
@@ -395,13 +378,12 @@ std::optional<Dependency> dependency(int position, bool other) {
 }
 
 bool dependencyExists(const QString& module, const QString& service) {
-    return ExistsModuleDependency(toEngine(module).constData(), toEngine(service).constData()) !=
-           0;
+    return ExistsModuleDependency(toEngine(module).constData(), toEngine(service).constData()) != 0;
 }
 
 bool addDependency(const QString& module, const QString& service, const float* time) {
-    return AddModuleDependency(toEngine(module).constData(), toEngine(service).constData(),
-                               time) != 0;
+    return AddModuleDependency(toEngine(module).constData(), toEngine(service).constData(), time) !=
+           0;
 }
 
 bool loadOtherServices(const QString& moduleFile) {
@@ -426,13 +408,11 @@ std::optional<Dependency> wholeModuleDependency(const QString& moduleFile) {
 // ---- External entries -------------------------------------------------------------------
 
 std::optional<ExternalEntry> externalEntry(int kind, int position) {
-    const std::optional<QStringList> texts = optionalTexts(3, [&](char* const* b, int n) {
-        return RetrieveExternalDataEntry(kind, position, b[0], b[1], b[2], n, n, n);
-    });
-    if (!texts) {
+    frontend::ExternalEntry entry;
+    if (!frontend::readExternalEntry(kind, position, entry)) {
         return std::nullopt;
     }
-    return ExternalEntry{(*texts)[0], (*texts)[1], (*texts)[2]};
+    return ExternalEntry{fromString(entry.path), fromString(entry.name), fromString(entry.date)};
 }
 
 bool setExternalEntry(int kind, int position, const QString& path, const QString& name) {
@@ -451,7 +431,8 @@ bool readProjectExternals(const QString& projectFile) {
 // ---- Catalogues -------------------------------------------------------------------------
 
 std::optional<QString> languageName(int language) {
-    return optionalText([&](char* b, int n) { return GetCodificationLanguageName(language, b, n); });
+    return optionalText(
+        [&](char* b, int n) { return GetCodificationLanguageName(language, b, n); });
 }
 
 std::optional<QString> assistantScriptFile(int language) {
@@ -464,8 +445,7 @@ std::optional<QString> platformName(int platform) {
 }
 
 std::optional<QString> componentName(int platform, int component) {
-    return optionalText(
-        [&](char* b, int n) { return NameOfComponent(platform, component, b, n); });
+    return optionalText([&](char* b, int n) { return NameOfComponent(platform, component, b, n); });
 }
 
 // ---- The code assistant's macro script ----------------------------------------------------
@@ -522,7 +502,8 @@ QString decompact(const QString& block) {
 // ---- Generators and the build -------------------------------------------------------------
 
 std::optional<QString> generatorName(int generator) {
-    return optionalText([&](char* b, int n) { return NameOfNthExistingGenerator(generator, b, n); });
+    return optionalText(
+        [&](char* b, int n) { return NameOfNthExistingGenerator(generator, b, n); });
 }
 
 std::optional<QString> generatorCompiler(int generator) {
@@ -540,8 +521,8 @@ int verify(int generator, QString& report) {
     int r = 0;
     // With fixing a second verification would find nothing to fix: one call.
     report = callOnce(
-        frontend::kReportBytes, [&](char* b, int n) { return GeneratorValidate(generator, 1, b, n); },
-        &r);
+        frontend::kReportBytes,
+        [&](char* b, int n) { return GeneratorValidate(generator, 1, b, n); }, &r);
     return r;
 }
 

@@ -16,9 +16,8 @@
 namespace orven::designer::engine {
 
 // ---- Texts across the boundary ----------------------------------------------
+// (toEngine and fromEngine of Texts.h pass one text.)
 
-QByteArray toEngine(const QString& text);
-QString fromEngine(const char* bytes, int maxLength);
 // The whole text of a getter: read(buffer, size) is asked with larger
 // buffers until nothing is cut; its result goes to *result. expected is the
 // length when it is known.

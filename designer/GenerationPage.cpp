@@ -103,7 +103,7 @@ GenerationPage::GenerationPage(MainForm& form, QWidget* parent) : QWidget(parent
 
     connect(comboGenerators_, &QComboBox::activated, this, [this] {
         if (!form_.eventsSuspended()) {
-            form_.updateView(8);
+            form_.updateView(MainForm::ViewUpdate::GeneratorDescription);
         }
     });
     connect(everything, &QPushButton::clicked, this, &GenerationPage::doEverything);

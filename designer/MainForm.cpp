@@ -219,10 +219,10 @@ void MainForm::buildPages() {
         if (index >= 0) {
             tabStrip1_->setCurrentIndex(index);
         }
-        updateView(1);
+        updateView(ViewUpdate::Pages);
     });
-    connect(tabStrip1_, &QTabBar::currentChanged, this, [this] { updateView(1); });
-    connect(tabStrip2_, &QTabBar::currentChanged, this, [this] { updateView(1); });
+    connect(tabStrip1_, &QTabBar::currentChanged, this, [this] { updateView(ViewUpdate::Pages); });
+    connect(tabStrip2_, &QTabBar::currentChanged, this, [this] { updateView(ViewUpdate::Pages); });
     connect(image1_, &ClickableLabel::clicked, this, &MainForm::showAbout);
 }
 
@@ -332,7 +332,7 @@ bool MainForm::startUp() {
             }
         }
         if (ok) {
-            updateView(0);
+            updateView(ViewUpdate::Start);
         }
     } catch (...) {
         ok = false;
@@ -388,106 +388,120 @@ void MainForm::quit() {
 
 // ---- View updates -------------------------------------------------------
 
-void MainForm::updateView(int code) {
+void MainForm::updateView(ViewUpdate code) {
     switch (code) {
-        case 0:
-            structural_->predefinitions->setToolTip(
-                QStringLiteral("Types and values publically defined by the module and "
-                               "accessable from other modules"));
-            codification_->globalData->setToolTip(
-                QStringLiteral("Internal status of the module, accessable from all the services"));
-            codification_->globalCode->setToolTip(QStringLiteral(
-                "Internal logic (private) of the module, accessable from all the services"));
-            codification_->editStartup->setToolTip(
-                QStringLiteral("Logic executed at starting time, before beginning to serve "
-                               "service requests"));
-            codification_->editPreEnding->setToolTip(
-                QStringLiteral("Logic executed at finishing time, just BEFORE ending all the "
-                               "pendant requests to services"));
-            codification_->editPostEnding->setToolTip(
-                QStringLiteral("Logic executed at finishing time, just AFTER ending all the "
-                               "pendant requests to services"));
-            implementation_->external->setToolTip(QStringLiteral("External Including data / code"));
-            implementation_->externalCode->setToolTip(
-                QStringLiteral("External Compilation / Linking code"));
-            implementation_->externalPassive->setToolTip(
-                QStringLiteral("Files that are simply copied into the generated target directory"));
-            fillLanguages();
-            createPlatformOptions();
-            generation_->fillGenerators();
-            generation_->describeGenerator();
-            moduleClosed();
+        case ViewUpdate::Start:
+            startView();
             break;
-        case 1:
+        case ViewUpdate::Pages:
             pageVisibility();
             break;
-        case 2:
+        case ViewUpdate::ModuleShown:
             showModule();
             break;
-        case 3:
+        case ViewUpdate::ModuleClosed:
             moduleClosed();
             break;
-        case 4:
+        case ViewUpdate::GroupSelected:
             groupSelected();
             break;
-        case 5:
+        case ViewUpdate::ServiceSelected:
             serviceSelected();
             break;
-        case 6:
+        case ViewUpdate::ServiceDetails:
             refreshServiceDetails();
             break;
-        case 7:
+        case ViewUpdate::Deportabilization:
             refreshDeportabilization();
             break;
-        case 8:
+        case ViewUpdate::GeneratorDescription:
             generation_->describeGenerator();
             break;
-        case 10:
-            editNewService_->setEnabled(false);
-            popGroupChange_->setEnabled(false);
-            popGroupDelete_->setEnabled(false);
-            structural_->services->clear();
-            structural_->servicesFrame->setTitle(QStringLiteral("Services"));
-            structural_->servicesFrame->setEnabled(false);
-            structural_->design->hide();
-            structural_->input->hide();
-            structural_->output->hide();
-            codification_->serviceFrame->hide();
+        case ViewUpdate::GroupDeselected:
+            groupDeselected();
             break;
-        case 12:
-            popServiceChange_->setEnabled(false);
-            popServiceEditCode_->setEnabled(false);
-            popServiceDelete_->setEnabled(false);
-            structural_->design->hide();
-            structural_->input->hide();
-            structural_->output->hide();
-            codification_->serviceFrame->hide();
+        case ViewUpdate::ServiceDeselected:
+            serviceDeselected();
             break;
-        case 14:
-            structural_->input->set->setEnabled(!structural_->input->automatic->isChecked());
-            structural_->input->discard->setEnabled(!structural_->input->automatic->isChecked());
+        case ViewUpdate::InputDataButtons:
+            dataButtonsFollowAuto(structural_->input);
             break;
-        case 15:
-            structural_->output->set->setEnabled(!structural_->output->automatic->isChecked());
-            structural_->output->discard->setEnabled(!structural_->output->automatic->isChecked());
+        case ViewUpdate::OutputDataButtons:
+            dataButtonsFollowAuto(structural_->output);
             break;
-        case 16: {
-            EngineBuffer name(32), description(2048);
-            NameOXAModule(name.data(), 32);
-            DescriptionOXAModule(description.data(), 2048);
-            structural_->moduleName->setText(name.trimmed());
-            structural_->moduleDescription->setText(description.trimmed());
+        case ViewUpdate::ModuleIds:
+            showModuleIds();
             break;
-        }
-        case 18:
+        case ViewUpdate::ModulePath:
             structural_->moduleName->setToolTip(oxaPath_);
             break;
-        case 19:
+        case ViewUpdate::Language:
             languageRefresh();
             break;
-        default:
-            break;
     }
+}
+
+void MainForm::startView() {
+    structural_->predefinitions->setToolTip(
+        QStringLiteral("Types and values publically defined by the module and "
+                       "accessable from other modules"));
+    codification_->globalData->setToolTip(
+        QStringLiteral("Internal status of the module, accessable from all the services"));
+    codification_->globalCode->setToolTip(
+        QStringLiteral("Internal logic (private) of the module, accessable from all the services"));
+    codification_->editStartup->setToolTip(
+        QStringLiteral("Logic executed at starting time, before beginning to serve "
+                       "service requests"));
+    codification_->editPreEnding->setToolTip(
+        QStringLiteral("Logic executed at finishing time, just BEFORE ending all the "
+                       "pendant requests to services"));
+    codification_->editPostEnding->setToolTip(
+        QStringLiteral("Logic executed at finishing time, just AFTER ending all the "
+                       "pendant requests to services"));
+    implementation_->external->setToolTip(QStringLiteral("External Including data / code"));
+    implementation_->externalCode->setToolTip(
+        QStringLiteral("External Compilation / Linking code"));
+    implementation_->externalPassive->setToolTip(
+        QStringLiteral("Files that are simply copied into the generated target directory"));
+    fillLanguages();
+    createPlatformOptions();
+    generation_->fillGenerators();
+    generation_->describeGenerator();
+    moduleClosed();
+}
+
+void MainForm::groupDeselected() {
+    editNewService_->setEnabled(false);
+    popGroupChange_->setEnabled(false);
+    popGroupDelete_->setEnabled(false);
+    structural_->services->clear();
+    structural_->servicesFrame->setTitle(QStringLiteral("Services"));
+    structural_->servicesFrame->setEnabled(false);
+    hideServiceDesign();
+}
+
+void MainForm::serviceDeselected() {
+    popServiceChange_->setEnabled(false);
+    popServiceEditCode_->setEnabled(false);
+    popServiceDelete_->setEnabled(false);
+    hideServiceDesign();
+}
+
+void MainForm::hideServiceDesign() {
+    structural_->design->hide();
+    structural_->input->hide();
+    structural_->output->hide();
+    codification_->serviceFrame->hide();
+}
+
+void MainForm::dataButtonsFollowAuto(DataFrame* frame) {
+    frame->set->setEnabled(!frame->automatic->isChecked());
+    frame->discard->setEnabled(!frame->automatic->isChecked());
+}
+
+void MainForm::showModuleIds() {
+    structural_->moduleName->setText(trimBlanks(engine::moduleName()));
+    structural_->moduleDescription->setText(trimBlanks(engine::moduleDescription()));
 }
 
 void MainForm::pageVisibility() {
@@ -594,10 +608,7 @@ void MainForm::moduleClosed() {
     nonPortable_->components->clear();
     nonPortable_->componentChoice->clear();
     resumeEvents();
-    structural_->design->hide();
-    structural_->input->hide();
-    structural_->output->hide();
-    codification_->serviceFrame->hide();
+    hideServiceDesign();
     pageVisibility();
 }
 
@@ -632,7 +643,7 @@ bool MainForm::closeModuleAsking(bool checkDeportabilization) {
         oxaPresent_ = false;
         clearModified();
         oxaPath_.clear();
-        updateView(3);
+        updateView(ViewUpdate::ModuleClosed);
     } else {
         routines_.warning(QStringLiteral("Close Module"),
                           QStringLiteral("Impossible to close module"));
@@ -661,7 +672,7 @@ void MainForm::newModule() {
         routines_.warning(QStringLiteral("Create new Module"),
                           QStringLiteral("Error creating default group of services"));
     }
-    updateView(2);
+    updateView(ViewUpdate::ModuleShown);
 }
 
 void MainForm::loadModule() {
@@ -680,7 +691,7 @@ void MainForm::loadSucceeded(const QString& path, bool checkExternals) {
     oxaPresent_ = true;
     clearModified();
     oxaPath_ = path;
-    updateView(2);
+    updateView(ViewUpdate::ModuleShown);
     if (checkExternals) {
         checkChangedExternals(0, QStringLiteral("Modified include/compile externals"));
         checkChangedExternals(1, QStringLiteral("Modified linking externals"));
@@ -793,7 +804,7 @@ bool MainForm::saveModule() {
         return false;
     }
     clearModified();
-    updateView(18);
+    updateView(ViewUpdate::ModulePath);
     return true;
 }
 
@@ -813,7 +824,7 @@ bool MainForm::saveModuleAs() {
     }
     oxaPath_ = path;
     clearModified();
-    updateView(18);
+    updateView(ViewUpdate::ModulePath);
     return true;
 }
 
@@ -831,7 +842,7 @@ void MainForm::changeModuleIds() {
                                        toEngine(trimBlanks(ids.description)).constData()) != 0) {
         panelIds_->setText(newName + " ");
         setModified();
-        updateView(16);
+        updateView(ViewUpdate::ModuleIds);
     } else {
         routines_.plain(QStringLiteral("Change name and description"),
                         QStringLiteral("Error in name or description"));

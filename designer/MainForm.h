@@ -45,6 +45,7 @@ namespace orven::designer {
 
 class ClickableLabel;
 class CodificationPage;
+class DataFrame;
 class GenerationPage;
 class ImplementationPage;
 class NonPortablePage;
@@ -67,7 +68,7 @@ class MainForm : public QMainWindow {
     ~MainForm() override;
 
     // Start-up: splash window, the "externals" check, the engine's
-    // initialisation and view update 0. False after the critical stop (the
+    // initialisation and ViewUpdate::Start. False after the critical stop (the
     // window is then closed and must not be shown).
     bool startUp();
     // Shut-down, also run when the window closes: the module is closed
@@ -85,7 +86,27 @@ class MainForm : public QMainWindow {
     void clearModified();
     void suspendEvents() { noEvents_ = true; }
     void resumeEvents() { noEvents_ = false; }
-    void updateView(int code);
+    // What changed, so what the window shows again; the numbers are the
+    // view-update codes the designer has always had.
+    enum class ViewUpdate {
+        Start = 0,                 // start-up: tips, lists and the closed view
+        Pages = 1,                 // the tabs chose another page
+        ModuleShown = 2,           // a module was created or loaded
+        ModuleClosed = 3,          // no module
+        GroupSelected = 4,         // the services of the selected group
+        ServiceSelected = 5,       // the design of the selected service
+        ServiceDetails = 6,        // the selected service changed
+        Deportabilization = 7,     // the chosen platform's components
+        GeneratorDescription = 8,  // the chosen generator
+        GroupDeselected = 10,      // the selected group was deleted
+        ServiceDeselected = 12,    // the selected service was deleted
+        InputDataButtons = 14,     // Set and Discard follow Auto
+        OutputDataButtons = 15,
+        ModuleIds = 16,   // the module's name and description changed
+        ModulePath = 18,  // the module's file changed
+        Language = 19,    // the module's language changed
+    };
+    void updateView(ViewUpdate code);
     void updateCaption();
 
     // Module commands.
@@ -187,12 +208,19 @@ class MainForm : public QMainWindow {
     void buildStatusBar();
     void criticalStop();
 
-    void showModule();      // view update 2
-    void moduleClosed();    // view update 3
-    void pageVisibility();  // view update 1
+    void showModule();         // ViewUpdate::ModuleShown
+    void moduleClosed();       // ViewUpdate::ModuleClosed
+    void pageVisibility();     // ViewUpdate::Pages
+    void startView();          // ViewUpdate::Start
+    void groupDeselected();    // ViewUpdate::GroupDeselected
+    void serviceDeselected();  // ViewUpdate::ServiceDeselected
+    void dataButtonsFollowAuto(DataFrame* frame);
+    // No service shown: its design, its data and its codification hidden.
+    void hideServiceDesign();
+    void showModuleIds();  // ViewUpdate::ModuleIds
     void fillGroups();
     void fillServiceDesign();
-    void refreshServiceDetails();  // view update 6
+    void refreshServiceDetails();  // ViewUpdate::ServiceDetails
     void showCharacteristics(int type, const QString& chars);
     void showDataFrames(int type, const QString& chars);
     QString readCharacteristics(bool* ok) const;
@@ -201,17 +229,19 @@ class MainForm : public QMainWindow {
     void fillLanguages();
     void showModuleLanguage();
     void createPlatformOptions();
-    void refreshDeportabilization();  // view update 7
+    void refreshDeportabilization();  // ViewUpdate::Deportabilization
     void fillPlatform(int platform);
-    void languageRefresh();  // view update 19
+    void languageRefresh();  // ViewUpdate::Language
     // The parts of "Get signal...": an event of this module, an event of
     // another module's file (on which the module then depends), a
-    // notification of this module; the signal chosen in the list of defined
-    // signals (-1: none).
+    // notification of this module; a signal chosen in the list of defined
+    // signals and read (false when none is chosen or the read fails, which
+    // shows title and error).
     void takeOwnEvent();
     void takeOtherModuleEvent();
     void takeNotification();
-    int chooseDefinedSignal();
+    bool chooseDefinedSignal(const QString& title, const QString& error, QString& name,
+                             QString& kind);
     void dependOnModule(const QString& module);
     void loadSucceeded(const QString& path, bool checkExternals);
     bool saveTo(const QString& path);

@@ -92,7 +92,7 @@ void MainForm::languageChosen(int position) {
                                               "invalidate all the code already written!"));
     }
     if (set && SetOXAModuleCodificationLanguage(position) != 0) {
-        updateView(19);
+        updateView(ViewUpdate::Language);
         return;
     }
     showModuleLanguage();
@@ -189,7 +189,7 @@ void MainForm::platformClicked(int) {
     if (noEvents_) {
         return;
     }
-    updateView(7);
+    updateView(ViewUpdate::Deportabilization);
 }
 
 void MainForm::componentChosen(int entry) {
@@ -211,7 +211,7 @@ void MainForm::componentChosen(int entry) {
     suspendEvents();
     nonPortable_->componentChoice->setCurrentIndex(0);
     resumeEvents();
-    updateView(7);
+    updateView(ViewUpdate::Deportabilization);
 }
 
 void MainForm::removeComponents() {
@@ -243,7 +243,7 @@ void MainForm::removeComponents() {
                           QStringLiteral("Error removing some component."));
     }
     setModified();
-    updateView(7);
+    updateView(ViewUpdate::Deportabilization);
 }
 
 void MainForm::clearPlatform() {
@@ -259,7 +259,7 @@ void MainForm::clearPlatform() {
         routines_.warning(title, QStringLiteral("Error clearing components."));
     }
     setModified();
-    updateView(7);
+    updateView(ViewUpdate::Deportabilization);
 }
 
 void MainForm::backupDeportabilization() {
@@ -283,7 +283,7 @@ void MainForm::restoreDeportabilization() {
             QStringLiteral("Restoring Deportabilization"),
             QStringLiteral("Error restoring deportabilization. Maybe not backed-up first?"));
     }
-    updateView(7);
+    updateView(ViewUpdate::Deportabilization);
 }
 
 void MainForm::clearAllDeportabilization() {
@@ -293,7 +293,7 @@ void MainForm::clearAllDeportabilization() {
     }
     ClearDeportabilization();
     setModified();
-    updateView(7);
+    updateView(ViewUpdate::Deportabilization);
 }
 
 }  // namespace orven::designer

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "Engine.h"
 #include "Routines.h"
 #include "Texts.h"
 #include "orven.h"
@@ -16,17 +17,44 @@
 namespace orven::designer {
 
 bool readSignal(bool other, int position, QString& name, QString& kind, QString& code) {
-    EngineBuffer nameBuffer(128);
-    EngineBuffer codeBuffer(12);
-    char kindOut[2] = {' ', '\0'};
-    int r =
-        other ? ReadOtherDefinedSignal(position, nameBuffer.data(), 128, kindOut, codeBuffer.data(),
-                                       12)
-              : ReadDefinedSignal(position, nameBuffer.data(), 128, kindOut, codeBuffer.data(), 12);
-    name = nameBuffer.text();
-    code = codeBuffer.text();
-    kind = QString(QLatin1Char(kindOut[0]));
-    return r != 0;
+    const std::optional<engine::Signal> signal = engine::signal(position, other);
+    if (!signal) {
+        name.clear();
+        code.clear();
+        kind = QStringLiteral(" ");
+        return false;
+    }
+    name = signal->name;
+    code = signal->code;
+    kind = signal->kind;
+    return true;
+}
+
+int chooseOtherModuleSignal(Routines& routines, QWidget* parent) {
+    const QString path = routines.askFileName(QStringLiteral("Server Module"), FileMode::Open,
+                                              QStringLiteral("*.oxa"));
+    if (path.isEmpty()) {
+        return -1;
+    }
+    const QString title = QStringLiteral("Reading Signal List");
+    bool read;
+    {
+        WaitCursor wait;
+        read = engine::readOtherSignals(path);
+    }
+    if (!read) {
+        routines.warning(title, QStringLiteral("Error reading signals from module"));
+        return -1;
+    }
+    if (NumberOfOtherDefinedSignals() == 0) {
+        routines.warning(title, QStringLiteral("The module defines no signal"));
+        return -1;
+    }
+    auto dialog = std::make_unique<OtherEventsDialog>(routines, parent);
+    dialog->load();
+    routines.showModal(*dialog);
+    const int index = dialog->selectedIndex();
+    return dialog->flag() == 1 ? index : -1;
 }
 
 BetaEventListDialog::BetaEventListDialog(Routines& routines, QWidget* parent)

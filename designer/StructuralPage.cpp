@@ -52,12 +52,12 @@ void MainForm::connectStructuralPage() {
             [this] { routines_.openHelp(HelpDocument::Odl); });
     connect(structural_->groups, &QListWidget::itemSelectionChanged, this, [this] {
         if (!noEvents_ && !structural_->groups->selectedItems().isEmpty()) {
-            updateView(4);
+            updateView(ViewUpdate::GroupSelected);
         }
     });
     connect(structural_->services, &QListWidget::itemSelectionChanged, this, [this] {
         if (!noEvents_ && !structural_->services->selectedItems().isEmpty()) {
-            updateView(5);
+            updateView(ViewUpdate::ServiceSelected);
         }
     });
     connect(structural_->groups, &QWidget::customContextMenuRequested, this,
@@ -149,10 +149,7 @@ void MainForm::groupSelected() {
     popServiceEditCode_->setEnabled(false);
     popServiceDelete_->setEnabled(false);
     structural_->servicesFrame->setEnabled(true);
-    structural_->design->hide();
-    structural_->input->hide();
-    structural_->output->hide();
-    codification_->serviceFrame->hide();
+    hideServiceDesign();
     structural_->servicesFrame->setTitle("Services of " + group);
     WaitCursor wait;
     suspendEvents();
@@ -401,7 +398,7 @@ void MainForm::deleteGroup() {
         Routines::removeSelectedListItem(structural_->groups);
         structural_->groups->clearSelection();
         resumeEvents();
-        updateView(10);
+        updateView(ViewUpdate::GroupDeselected);
         setModified();
         if (r == 2) {
             routines_.warning(title, QStringLiteral("Undefined error erasing the selected group"));
@@ -459,7 +456,7 @@ void MainForm::deleteService() {
         Routines::removeSelectedListItem(structural_->services);
         structural_->services->clearSelection();
         resumeEvents();
-        updateView(12);
+        updateView(ViewUpdate::ServiceDeselected);
     } else {
         routines_.warning(title, QStringLiteral("Impossible to delete the selected service."));
     }
@@ -480,7 +477,7 @@ void MainForm::typeClicked(int type) {
     service.setHandlerCode(QString());
     service.setProducerModule(QString());
     setModified();
-    updateView(6);
+    updateView(ViewUpdate::ServiceDetails);
 }
 
 void MainForm::characteristicClicked(int index) {
@@ -506,7 +503,7 @@ void MainForm::characteristicClicked(int index) {
         box->setChecked(!ticked);
     }
     setModified();
-    updateView(6);
+    updateView(ViewUpdate::ServiceDetails);
 }
 
 void MainForm::relativePriorityTyped() {
@@ -533,7 +530,7 @@ void MainForm::relativePriorityTyped() {
     }
     selected().setRelativePriority(static_cast<int>(value));
     setModified();
-    updateView(6);
+    updateView(ViewUpdate::ServiceDetails);
 }
 
 void MainForm::relativePriorityScrolled(int position) {
@@ -551,7 +548,7 @@ void MainForm::relativePriorityScrolled(int position) {
                           QStringLiteral("Error changing service priority"));
     }
     setModified();
-    updateView(6);
+    updateView(ViewUpdate::ServiceDetails);
 }
 
 void MainForm::handlerCodeEdited() {
@@ -588,22 +585,31 @@ void MainForm::getSignal() {
     }
 }
 
-int MainForm::chooseDefinedSignal() {
-    auto list = std::make_unique<BetaEventListDialog>(routines_, this);
-    list->load();
-    routines_.showModal(*list);
-    return list->selectedIndex();
+bool MainForm::chooseDefinedSignal(const QString& title, const QString& error, QString& name,
+                                   QString& kind) {
+    int index;
+    {
+        auto list = std::make_unique<BetaEventListDialog>(routines_, this);
+        list->load();
+        routines_.showModal(*list);
+        index = list->selectedIndex();
+    }
+    if (index < 0) {
+        return false;
+    }
+    QString code;
+    if (!readSignal(false, index, name, kind, code)) {
+        routines_.plain(title, error);
+        return false;
+    }
+    return true;
 }
 
 void MainForm::takeOwnEvent() {
-    const int index = chooseDefinedSignal();
-    if (index < 0) {
-        return;
-    }
-    QString name, kind, code;
-    if (!readSignal(false, index, name, kind, code)) {
-        routines_.plain(QStringLiteral("Reading signal from list"),
-                        QStringLiteral("Error reading signal from list of defined signals"));
+    QString name, kind;
+    if (!chooseDefinedSignal(QStringLiteral("Reading signal from list"),
+                             QStringLiteral("Error reading signal from list of defined signals"),
+                             name, kind)) {
         return;
     }
     if (kind == QLatin1String("N")) {
@@ -617,32 +623,8 @@ void MainForm::takeOwnEvent() {
 }
 
 void MainForm::takeOtherModuleEvent() {
-    const QString path = routines_.askFileName(QStringLiteral("Server Module"), FileMode::Open,
-                                               QStringLiteral("*.oxa"));
-    if (path.isEmpty()) {
-        return;
-    }
-    const QString title = QStringLiteral("Reading Signal List");
-    bool read;
-    {
-        WaitCursor wait;
-        read = engine::readOtherSignals(path);
-    }
-    if (!read) {
-        routines_.warning(title, QStringLiteral("Error reading signals from module"));
-        return;
-    }
-    if (NumberOfOtherDefinedSignals() == 0) {
-        routines_.warning(title, QStringLiteral("The module defines no signal"));
-        return;
-    }
-    auto dialog = std::make_unique<OtherEventsDialog>(routines_, this);
-    dialog->load();
-    routines_.showModal(*dialog);
-    const int index = dialog->selectedIndex();
-    const bool accepted = dialog->flag() == 1;
-    dialog.reset();
-    if (!accepted || index < 0) {
+    const int index = chooseOtherModuleSignal(routines_, this);
+    if (index < 0) {
         return;
     }
     QString name, kind, code;
@@ -674,14 +656,10 @@ void MainForm::dependOnModule(const QString& module) {
 }
 
 void MainForm::takeNotification() {
-    const int index = chooseDefinedSignal();
-    if (index < 0) {
-        return;
-    }
     const QString title = QStringLiteral("Notification Code Selection");
-    QString name, kind, code;
-    if (!readSignal(false, index, name, kind, code)) {
-        routines_.plain(title, QStringLiteral("Error reading notification from list of signals"));
+    QString name, kind;
+    if (!chooseDefinedSignal(
+            title, QStringLiteral("Error reading notification from list of signals"), name, kind)) {
         return;
     }
     if (kind != QLatin1String("N")) {
@@ -708,7 +686,7 @@ void MainForm::autoInputToggled() {
     if (structural_->input->automatic->isChecked() && !noEvents_) {
         setInputData();
     }
-    updateView(14);
+    updateView(ViewUpdate::InputDataButtons);
 }
 
 void MainForm::inputDataEdited() {
@@ -731,7 +709,7 @@ void MainForm::autoOutputToggled() {
     if (structural_->output->automatic->isChecked() && !noEvents_) {
         setOutputData();
     }
-    updateView(15);
+    updateView(ViewUpdate::OutputDataButtons);
 }
 
 void MainForm::outputDataEdited() {

@@ -13,6 +13,7 @@
 
 #include "CodeEditor.h"
 #include "DependencyDialogs.h"
+#include "Engine.h"
 #include "Routines.h"
 #include "SignalDialogs.h"
 #include "Texts.h"
@@ -431,25 +432,8 @@ void SendBetaEventWizard::fromOwn() {
 }
 
 void SendBetaEventWizard::fromOther() {
-    const QString path = routines_.askFileName(QStringLiteral("Server Module"), FileMode::Open,
-                                               QStringLiteral("*.oxa"));
-    if (path.isEmpty()) {
-        return;
-    }
-    const QString listTitle = QStringLiteral("Reading Signal List");
-    if (ReadOtherModuleDefinedSignals(toEngine(path).constData()) == 0) {
-        routines_.warning(listTitle, QStringLiteral("Error reading signals from module"));
-        return;
-    }
-    if (NumberOfOtherDefinedSignals() == 0) {
-        routines_.warning(listTitle, QStringLiteral("The module defines no signal"));
-        return;
-    }
-    auto dialog = std::make_unique<OtherEventsDialog>(routines_, this);
-    dialog->load();
-    routines_.showModal(*dialog);
-    const int index = dialog->selectedIndex();
-    if (dialog->flag() != 1 || index < 0) {
+    const int index = chooseOtherModuleSignal(routines_, this);
+    if (index < 0) {
         return;
     }
     const QString title = QStringLiteral("Send Beta Event Wizard");
@@ -465,9 +449,7 @@ void SendBetaEventWizard::fromOther() {
     }
     eventName_->setText(trimBlanks(name));
     eventCode_->setText(trimBlanks(code));
-    EngineBuffer module(32);
-    OtherDefinedSignalsModuleName(module.data(), 32);
-    moduleText_->setText(module.trimmed());
+    moduleText_->setText(trimBlanks(engine::otherSignalsModule()));
     eventModule_->setText(identifierOf(moduleText_->text()));
 }
 

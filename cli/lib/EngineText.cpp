@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "orven.h"
@@ -91,6 +92,21 @@ bool loadModule(const std::string& path, std::string& message) {
     message = callOnce(
         kMessageBytes, [&](char* b, int n) { return LoadOXAModule(path.c_str(), n, b); }, &r);
     return r != 0;
+}
+
+bool readExternalEntry(int kind, int position, ExternalEntry& entry) {
+    int r = 0;
+    std::vector<std::string> texts = readEngineTexts(
+        3,
+        [&](char* const* b, int size) {
+            return RetrieveExternalDataEntry(kind, position, b[0], b[1], b[2], size, size, size);
+        },
+        &r);
+    if (r == 0) {
+        return false;
+    }
+    entry = ExternalEntry{std::move(texts[0]), std::move(texts[1]), std::move(texts[2])};
+    return true;
 }
 
 std::string currentModuleName() {

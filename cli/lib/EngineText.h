@@ -57,6 +57,16 @@ class EngineSession {
 // Loads a module file as the current module; false with the engine's message.
 bool loadModule(const std::string& path, std::string& message);
 
+// An entry of the current module's external objects of a kind: its path
+// (the engine's form), its file name and its stored date; false when it
+// cannot be read.
+struct ExternalEntry {
+    std::string path;
+    std::string name;
+    std::string date;
+};
+bool readExternalEntry(int kind, int position, ExternalEntry& entry);
+
 // The current module's name ("" without one).
 std::string currentModuleName();
 

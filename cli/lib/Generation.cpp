@@ -74,18 +74,12 @@ void checkExternals(const std::string& module, bool reload, const GenerationEven
     for (int kind : {0, 1}) {
         const int n = NumberOfExternalDataEntries(kind);
         for (int i = 0; i < n; ++i) {
-            int r = 0;
-            const std::vector<std::string> entry = readEngineTexts(
-                3,
-                [&](char* const* b, int size) {
-                    return RetrieveExternalDataEntry(kind, i, b[0], b[1], b[2], size, size, size);
-                },
-                &r);
-            if (r == 0) {
+            ExternalEntry entry;
+            if (!readExternalEntry(kind, i, entry)) {
                 continue;
             }
-            const std::string& path = entry[0];
-            const std::string& entryName = entry[1];
+            const std::string& path = entry.path;
+            const std::string& entryName = entry.name;
             // The entry's file: its directory and its name, shown the
             // native way.
             std::string file = path;

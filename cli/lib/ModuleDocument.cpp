@@ -117,21 +117,15 @@ void readExternals(ModuleDoc& doc, const std::string& scratch) {
         const int n = NumberOfExternalDataEntries(kind);
         for (int i = 0; i < n; ++i) {
             ExternalDoc e;
-            int r = 0;
-            const std::vector<std::string> entry = readEngineTexts(
-                3,
-                [&](char* const* b, int size) {
-                    return RetrieveExternalDataEntry(kind, i, b[0], b[1], b[2], size, size, size);
-                },
-                &r);
-            if (r == 0) {
+            ExternalEntry entry;
+            if (!readExternalEntry(kind, i, entry)) {
                 continue;
             }
             // Shown with the native separator, as the designer shows it.
-            e.path = entry[0];
+            e.path = entry.path;
             std::replace(e.path.begin(), e.path.end(), '\\', '/');
-            e.name = entry[1];
-            e.date = entry[2];
+            e.name = entry.name;
+            e.date = entry.date;
             if (!copies.empty() && !e.name.empty()) {
                 std::ifstream in(fs::path(copies) / e.name, std::ios::binary);
                 if (in) {
