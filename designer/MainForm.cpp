@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Engine.h"
 #include "GenerationPage.h"
 #include "Pages.h"
 #include "SmallDialogs.h"
@@ -281,10 +282,7 @@ void MainForm::updateCaption() {
         setWindowTitle(QStringLiteral("* Module Designer"));
         return;
     }
-    char version[8] = "      ";
-    ORVENVersion(version);
-    version[7] = '\0';
-    setWindowTitle("Module Designer v" + trimBlanks(fromEngine(version, 6)));
+    setWindowTitle("Module Designer v" + trimBlanks(engine::version()));
 }
 
 void MainForm::changeEvent(QEvent* event) {
@@ -322,10 +320,10 @@ bool MainForm::startUp() {
             ok = false;
         }
         if (ok) {
-            EngineBuffer message(512);
-            if (InitializeOrvenInterface("externals", "", message.data(), 512) == 0) {
+            QString message;
+            if (!engine::start(QStringLiteral("externals"), message)) {
                 routines_.warning(QStringLiteral("Initializing"),
-                                  "Error initializing: " + message.trimmed());
+                                  "Error initializing: " + trimBlanks(message));
                 ok = false;
             } else {
                 engineReady_ = true;
@@ -526,11 +524,10 @@ void MainForm::pageVisibility() {
 
 void MainForm::showModule() {
     WaitCursor wait;
-    EngineBuffer name(32), description(2048);
-    NameOXAModule(name.data(), 32);
-    DescriptionOXAModule(description.data(), 2048);
+    const QString name = engine::moduleName();
+    const QString description = engine::moduleDescription();
     const int priority = OXAModulePriority();
-    panelIds_->setText(name.text() + " ");
+    panelIds_->setText(name + " ");
     panelPriority_->setText(QString::number(priority) + " ");
     fileClose_->setEnabled(true);
     fileSaveAs_->setEnabled(true);
@@ -546,8 +543,8 @@ void MainForm::showModule() {
     popServiceEditCode_->setEnabled(false);
     popServiceDelete_->setEnabled(false);
     structural_->moduleName->setToolTip(oxaPath_);
-    structural_->moduleName->setText(name.trimmed());
-    structural_->moduleDescription->setText(description.trimmed());
+    structural_->moduleName->setText(trimBlanks(name));
+    structural_->moduleDescription->setText(trimBlanks(description));
     structural_->moduleName->setEnabled(true);
     structural_->moduleDescription->setEnabled(true);
     oxaRelprioOld_ = -1;
@@ -660,15 +657,15 @@ void MainForm::newModule() {
     if (!ids.accepted) {
         return;
     }
-    if (CreateNewOXAModule(toEngine(ids.name).constData(), toEngine(ids.description).constData()) ==
-        0) {
+    if (!engine::createModule(ids.name, ids.description)) {
         routines_.warning(QStringLiteral("Create new Module"),
                           QStringLiteral("Error creating new module"));
     }
     oxaPresent_ = true;
     oxaPath_.clear();
     clearModified();
-    if (AddNewGroupOfServices("<Default group>", "Default group of services") == 0) {
+    if (!engine::addGroup(QStringLiteral("<Default group>"),
+                          QStringLiteral("Default group of services"))) {
         routines_.warning(QStringLiteral("Create new Module"),
                           QStringLiteral("Error creating default group of services"));
     }
@@ -699,18 +696,17 @@ void MainForm::loadSucceeded(const QString& path, bool checkExternals) {
 }
 
 void MainForm::loadModuleFromFile(const QString& path) {
-    const QByteArray enginePath = toEngine(path);
-    EngineBuffer message(128);
-    int r;
+    QString message;
+    bool loaded;
     {
         WaitCursor wait;
-        r = LoadOXAModule(enginePath.constData(), 128, message.data());
+        loaded = engine::loadModule(path, message);
     }
-    if (r == 1) {
+    if (loaded) {
         loadSucceeded(path, true);
         return;
     }
-    const QString text = message.trimmed();
+    const QString text = trimBlanks(message);
     routines_.warning(QStringLiteral("Load Module"), "Error loading module - " + text);
     if (text.left(14) != QLatin1String("invalid format")) {
         return;
@@ -719,6 +715,11 @@ void MainForm::loadModuleFromFile(const QString& path) {
                           QStringLiteral("Want to transform to the newest format?"))) {
         return;
     }
+    transformAndReload(path);
+}
+
+void MainForm::transformAndReload(const QString& path) {
+    const QByteArray enginePath = toEngine(path);
     std::unique_ptr<FormatTransformer> transformer = options_.transformer();
     QString log;
     int result = 0;
@@ -749,13 +750,13 @@ void MainForm::loadModuleFromFile(const QString& path) {
                           QStringLiteral("Error transforming file"));
         return;
     }
-    EngineBuffer again(128);
-    int reloaded;
+    QString again;
+    bool reloaded;
     {
         WaitCursor wait;
-        reloaded = LoadOXAModule(enginePath.constData(), 128, again.data());
+        reloaded = engine::loadModule(path, again);
     }
-    if (reloaded == 1) {
+    if (reloaded) {
         loadSucceeded(path, false);
     } else {
         routines_.warning(QStringLiteral("Reload File"),
@@ -764,22 +765,20 @@ void MainForm::loadModuleFromFile(const QString& path) {
 }
 
 bool MainForm::prepareGeneralInfoForSave() {
-    EngineBuffer v(16), d(32), a(48), o(512), c(1024);
-    if (GetOXAModuleGeneralInfo(16, v.data(), 32, d.data(), 48, a.data(), 512, o.data(), 1024,
-                                c.data()) == 0) {
+    std::optional<engine::GeneralInfo> info = engine::generalInfo();
+    if (!info) {
         return true;
     }
     bool goOn = true;
-    if (a.trimmed().isEmpty()) {
+    if (trimBlanks(info->author).isEmpty()) {
         routines_.warning(QStringLiteral("Saving Module"),
                           QStringLiteral("The author of the module must be filled in."));
         goOn = false;
     }
     const QString now =
         trimBlanks(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-    if (SetOXAModuleGeneralInfo(toEngine(v.text()).constData(), toEngine(now).constData(),
-                                toEngine(a.text()).constData(), toEngine(o.text()).constData(),
-                                toEngine(c.text()).constData()) == 0) {
+    info->date = now;
+    if (!engine::setGeneralInfo(*info)) {
         routines_.warning(QStringLiteral("Saving Module"),
                           QStringLiteral("Error setting date in general info."));
     }
@@ -788,7 +787,7 @@ bool MainForm::prepareGeneralInfoForSave() {
 
 bool MainForm::saveTo(const QString& path) {
     WaitCursor wait;
-    return SaveOXAModule(toEngine(path).constData()) != 0;
+    return engine::saveModule(path);
 }
 
 bool MainForm::saveModule() {
@@ -829,17 +828,14 @@ bool MainForm::saveModuleAs() {
 }
 
 void MainForm::changeModuleIds() {
-    EngineBuffer name(32), description(2048);
-    NameOXAModule(name.data(), 32);
-    DescriptionOXAModule(description.data(), 2048);
     NameAndDescription ids = routines_.askNameAndDescription(
-        QStringLiteral("Change Module IDs"), name.trimmed(), description.trimmed(), 32, 2048);
+        QStringLiteral("Change Module IDs"), trimBlanks(engine::moduleName()),
+        trimBlanks(engine::moduleDescription()), 32, 2048);
     if (!ids.accepted) {
         return;
     }
     const QString newName = trimBlanks(ids.name);
-    if (ChangeNameDescriptionOXAModule(toEngine(newName).constData(),
-                                       toEngine(trimBlanks(ids.description)).constData()) != 0) {
+    if (engine::renameModule(newName, trimBlanks(ids.description))) {
         panelIds_->setText(newName + " ");
         setModified();
         updateView(ViewUpdate::ModuleIds);
@@ -878,9 +874,7 @@ void MainForm::checkChangedExternals(int kind, const QString& caption) {
     int changed = 0;
     const int n = NumberOfExternalDataEntries(kind);
     for (int j = 0; j < n; ++j) {
-        EngineBuffer path(256), name(128), date(128);
-        if (RetrieveExternalDataEntry(kind, j, path.data(), name.data(), date.data(), 256, 128,
-                                      128) == 0) {
+        if (!engine::externalEntry(kind, j)) {
             ++changed;  // an entry that cannot be read is listed as marked
         } else if (CheckModificationsDataEntry(kind, j) == 0) {
             ++changed;
@@ -907,12 +901,12 @@ void MainForm::extractExternalsFromDsp() {
     }
     const bool replace = routines_.askOk(QStringLiteral("Add to Current External Code"),
                                          QStringLiteral("Clear current external code?"));
-    int r;
+    bool read;
     {
         WaitCursor wait;
-        r = ReadExternalCodeFromDSP(toEngine(path).constData());
+        read = engine::readProjectExternals(path);
     }
-    if (r == 0) {
+    if (!read) {
         routines_.warning(QStringLiteral("ERROR"), QStringLiteral("Error reading external code."));
         return;
     }

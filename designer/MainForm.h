@@ -244,6 +244,9 @@ class MainForm : public QMainWindow {
                              QString& kind);
     void dependOnModule(const QString& module);
     void loadSucceeded(const QString& path, bool checkExternals);
+    // A module file of an older format: transformed to the newest (the log
+    // shown) and loaded again.
+    void transformAndReload(const QString& path);
     bool saveTo(const QString& path);
     // Connects the code-section, service-code and external buttons and adds
     // the generation part of the implementation page (CodeSections.cpp).

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "Engine.h"
 #include "GenerationPage.h"
 #include "MainForm.h"
 #include "Pages.h"
@@ -25,9 +26,11 @@ namespace orven::designer {
 namespace {
 
 QString platformName(int platform) {
-    EngineBuffer name(64);
-    NameOfGeneralPlatform(platform, name.data(), 64);
-    return name.trimmed();
+    return trimBlanks(engine::platformName(platform).value_or(QString()));
+}
+
+QString componentName(int platform, int component) {
+    return trimBlanks(engine::componentName(platform, component).value_or(QString()));
 }
 
 }  // namespace
@@ -54,9 +57,7 @@ void MainForm::fillLanguages() {
     codification_->language->clear();
     const int n = NumberOfDefinedCodificationLanguages();
     for (int i = 0; i < n; ++i) {
-        EngineBuffer name(64);
-        GetCodificationLanguageName(i, name.data(), 64);
-        codification_->language->addItem(name.trimmed());
+        codification_->language->addItem(trimBlanks(engine::languageName(i).value_or(QString())));
     }
     codification_->language->addItem(QStringLiteral("- None -"));
     codification_->language->setCurrentIndex(n);
@@ -140,9 +141,10 @@ void MainForm::fillPlatform(int platform) {
     nonPortable_->platformButtons[static_cast<std::size_t>(platform)]->setText(
         platformName(platform) + " (" + QString::number(n) + ")");
     for (int i = 0; i < n; ++i) {
-        EngineBuffer name(128);
-        if (NameOfComponent(platform, GetSelectedComponent(platform, i), name.data(), 128) != 0) {
-            nonPortable_->components->addItem(name.trimmed());
+        const std::optional<QString> name =
+            engine::componentName(platform, GetSelectedComponent(platform, i));
+        if (name) {
+            nonPortable_->components->addItem(trimBlanks(*name));
         } else {
             nonPortable_->components->addItem(QStringLiteral("<unknown component>"));
         }
@@ -153,12 +155,11 @@ void MainForm::fillPlatform(int platform) {
     const int defined = NumberOfDefinedComponents(platform);
     nonPortable_->componentChoice->addItem("- " + QString::number(defined - n) + " to add -");
     for (int j = 0; j < defined; ++j) {
-        EngineBuffer name(128);
-        NameOfComponent(platform, j, name.data(), 128);
+        const QString name = componentName(platform, j);
         const QString prefix = IsComponentSelected(platform, j) == 1
                                    ? QStringLiteral(" ---(selected)---> ")
                                    : QString();
-        nonPortable_->componentChoice->addItem(prefix + name.trimmed());
+        nonPortable_->componentChoice->addItem(prefix + name);
     }
     nonPortable_->componentChoice->setCurrentIndex(0);
     resumeEvents();
