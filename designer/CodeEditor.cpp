@@ -262,6 +262,8 @@ void TextEditorForm::prepareAssistant() {
     }
 }
 
+// Long on purpose: the assistant's dialogue with the macro engine (ask
+// each value, register it, expand, insert) as one sequence.
 bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaults) {
     const QByteArray zone = toEngine(macro);
     const int c = NumberOfMacrosFromMacroScript(zone.constData());

@@ -295,6 +295,8 @@ std::string floatText(float value) {
     return text;
 }
 
+// Long on purpose: reads the parts of the current module in the order of
+// the document, one short block per part.
 ModuleDoc readCurrentModule(const std::string& scratchDirectory) {
     ModuleDoc doc;
     doc.name = currentModuleName();
@@ -448,6 +450,8 @@ std::string moduleText(const ModuleDoc& m) {
     return out;
 }
 
+// Long on purpose: the JSON document written in the order of its keys, one
+// short block per part of the module, as the text form above.
 std::string moduleJson(const ModuleDoc& m) {
     auto field = [](const std::string& key, const std::string& json) {
         return "\"" + key + "\": " + json;

@@ -285,6 +285,8 @@ int printHelp(const std::string& command) {
     return writeOut(text) ? kOk : kFailed;
 }
 
+// Long on purpose: the command's options, then its steps in the order the
+// user sees them reported.
 int runGenerate(const std::vector<std::string>& args) {
     Arguments a;
     std::string problem;
@@ -529,6 +531,8 @@ int runConvert(const std::vector<std::string>& args) {
                                   : ": the file could not be read or written"));
 }
 
+// Long on purpose: the command's options, then the application's modules
+// loaded, their priorities computed and the table written.
 int runPriorities(const std::vector<std::string>& args) {
     Arguments a;
     std::string problem;
