@@ -479,10 +479,14 @@ void MainForm::groupDeselected() {
 }
 
 void MainForm::serviceDeselected() {
-    popServiceChange_->setEnabled(false);
-    popServiceEditCode_->setEnabled(false);
-    popServiceDelete_->setEnabled(false);
+    enableServiceCommands(false);
     hideServiceDesign();
+}
+
+void MainForm::enableServiceCommands(bool enabled) {
+    popServiceChange_->setEnabled(enabled);
+    popServiceEditCode_->setEnabled(enabled);
+    popServiceDelete_->setEnabled(enabled);
 }
 
 void MainForm::hideServiceDesign() {
@@ -539,9 +543,7 @@ void MainForm::showModule() {
     popServiceAdd_->setEnabled(true);
     popGroupChange_->setEnabled(false);
     popGroupDelete_->setEnabled(false);
-    popServiceChange_->setEnabled(false);
-    popServiceEditCode_->setEnabled(false);
-    popServiceDelete_->setEnabled(false);
+    enableServiceCommands(false);
     structural_->moduleName->setToolTip(oxaPath_);
     structural_->moduleName->setText(trimBlanks(name));
     structural_->moduleDescription->setText(trimBlanks(description));

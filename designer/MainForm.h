@@ -217,6 +217,8 @@ class MainForm : public QMainWindow {
     void dataButtonsFollowAuto(DataFrame* frame);
     // No service shown: its design, its data and its codification hidden.
     void hideServiceDesign();
+    // The pop-up entries that act on the selected service.
+    void enableServiceCommands(bool enabled);
     void showModuleIds();  // ViewUpdate::ModuleIds
     void fillGroups();
     void fillServiceDesign();

@@ -86,18 +86,25 @@ void MainForm::connectStructuralPage() {
     connect(structural_->design->module, &QLineEdit::textChanged, this,
             &MainForm::handlerModuleEdited);
     connect(structural_->design->getSignal, &QPushButton::clicked, this, &MainForm::getSignal);
-    connect(structural_->input->set, &QPushButton::clicked, this, &MainForm::setInputData);
-    connect(structural_->input->discard, &QPushButton::clicked, this, &MainForm::discardInputData);
-    connect(structural_->input->automatic, &QCheckBox::toggled, this, &MainForm::autoInputToggled);
-    connect(structural_->input->text, &QPlainTextEdit::textChanged, this,
-            &MainForm::inputDataEdited);
-    connect(structural_->output->set, &QPushButton::clicked, this, &MainForm::setOutputData);
-    connect(structural_->output->discard, &QPushButton::clicked, this,
-            &MainForm::discardOutputData);
-    connect(structural_->output->automatic, &QCheckBox::toggled, this,
-            &MainForm::autoOutputToggled);
-    connect(structural_->output->text, &QPlainTextEdit::textChanged, this,
-            &MainForm::outputDataEdited);
+    struct DataCommands {
+        DataFrame* frame;
+        void (MainForm::*set)();
+        void (MainForm::*discard)();
+        void (MainForm::*automatic)();
+        void (MainForm::*edited)();
+    };
+    const DataCommands data[] = {
+        {structural_->input, &MainForm::setInputData, &MainForm::discardInputData,
+         &MainForm::autoInputToggled, &MainForm::inputDataEdited},
+        {structural_->output, &MainForm::setOutputData, &MainForm::discardOutputData,
+         &MainForm::autoOutputToggled, &MainForm::outputDataEdited},
+    };
+    for (const DataCommands& d : data) {
+        connect(d.frame->set, &QPushButton::clicked, this, d.set);
+        connect(d.frame->discard, &QPushButton::clicked, this, d.discard);
+        connect(d.frame->automatic, &QCheckBox::toggled, this, d.automatic);
+        connect(d.frame->text, &QPlainTextEdit::textChanged, this, d.edited);
+    }
     connect(structural_->signalList, &QPushButton::clicked, this, &MainForm::showDefinedSignals);
     connect(structural_->dependencyList, &QPushButton::clicked, this, &MainForm::showDependencies);
     connect(structural_->generalInfo, &QPushButton::clicked, this, &MainForm::showGeneralInfo);
@@ -145,9 +152,7 @@ void MainForm::groupSelected() {
     popServiceAdd_->setEnabled(true);
     popGroupChange_->setEnabled(true);
     popGroupDelete_->setEnabled(true);
-    popServiceChange_->setEnabled(false);
-    popServiceEditCode_->setEnabled(false);
-    popServiceDelete_->setEnabled(false);
+    enableServiceCommands(false);
     structural_->servicesFrame->setEnabled(true);
     hideServiceDesign();
     structural_->servicesFrame->setTitle("Services of " + group);
@@ -170,9 +175,7 @@ void MainForm::groupSelected() {
 }
 
 void MainForm::serviceSelected() {
-    popServiceChange_->setEnabled(true);
-    popServiceEditCode_->setEnabled(true);
-    popServiceDelete_->setEnabled(true);
+    enableServiceCommands(true);
     fillServiceDesign();
     structural_->design->show();
     codification_->selectedService->setText(selectedGroup() + "::" + selectedService());
