@@ -123,8 +123,7 @@ void BetaEventListDialog::add() {
     if (!accepted) {
         return;
     }
-    if (AddNewDefinedSignal(toEngine(name).constData(), notification ? "N" : "E",
-                            toEngine(code).constData()) != 0) {
+    if (engine::addSignal(name, notification, code)) {
         setFlag(1);
         fill();
     } else {

@@ -36,15 +36,11 @@ QLabel* label(QWidget* parent, const char* name, const char* caption) {
 }
 
 QString identifierOf(const QString& text) {
-    EngineBuffer out(32);
-    ConvertToIdentifier(toEngine(text).constData(), out.data(), 32);
-    return out.trimmed();
+    return trimBlanks(engine::identifier(text));
 }
 
 QString thisModuleName() {
-    EngineBuffer name(32);
-    NameOXAModule(name.data(), 32);
-    return name.trimmed();
+    return trimBlanks(engine::moduleName());
 }
 
 // The "Accept Wizard" and "Dismiss Wizard" buttons of a wizard.
@@ -250,7 +246,7 @@ void RequestWizard::fromFile() {
     if (path.isEmpty()) {
         return;
     }
-    if (LoadOtherModuleAsDependencies(toEngine(path).constData()) == 0) {
+    if (!engine::loadOtherServices(path)) {
         routines_.warning(QString(), QStringLiteral("Error reading services from module"));
         return;
     }
