@@ -43,27 +43,14 @@ Dependency readDependencyAt(bool other, int position) {
 ClientListDialog::ClientListDialog(Routines& routines, QWidget* parent)
     : FlagDialog(routines, parent, QStringLiteral("Dialog_clientlist"),
                  QStringLiteral("Client of")) {
-    auto* layout = new QVBoxLayout(this);
-    labelNumber_ = new QLabel(this);
-    labelNumber_->setObjectName(QStringLiteral("Label_number"));
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("List_Clients"));
-    layout->addWidget(labelNumber_);
-    auto* row = new QHBoxLayout;
-    row->addWidget(list_, 1);
-    auto* buttons = new QVBoxLayout;
-    QPushButton* add = button(QStringLiteral("Command_add"), QStringLiteral("Add"));
-    QPushButton* addVisual =
-        button(QStringLiteral("Command_addvisual"), QStringLiteral("Add from Module"));
-    QPushButton* remove = button(QStringLiteral("Command_remove"), QStringLiteral("Remove"));
-    QPushButton* close = button(QStringLiteral("CloseButton"), QStringLiteral("Close"));
-    buttons->addWidget(add);
-    buttons->addWidget(addVisual);
-    buttons->addWidget(remove);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    row->addLayout(buttons);
-    layout->addLayout(row);
+    const ListParts parts =
+        buildList(QStringLiteral("List_Clients"), {{"Command_add", "Add"},
+                                                   {"Command_addvisual", "Add from Module"},
+                                                   {"Command_remove", "Remove"},
+                                                   {"CloseButton", "Close"}});
+    labelNumber_ = parts.count;
+    list_ = parts.list;
+    QVBoxLayout* layout = parts.layout;
     auto* label1 = new QLabel(
         QStringLiteral("-Remember that you can add a dependency on a whole module by leaving "
                        "the service part empty."),
@@ -76,11 +63,9 @@ ClientListDialog::ClientListDialog(Routines& routines, QWidget* parent)
     label2->setWordWrap(true);
     layout->addWidget(label1);
     layout->addWidget(label2);
-    connect(add, &QPushButton::clicked, this, &ClientListDialog::add);
-    connect(addVisual, &QPushButton::clicked, this, &ClientListDialog::addFromModule);
-    connect(remove, &QPushButton::clicked, this, &ClientListDialog::remove);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(parts.buttons[0], &QPushButton::clicked, this, &ClientListDialog::add);
+    connect(parts.buttons[1], &QPushButton::clicked, this, &ClientListDialog::addFromModule);
+    connect(parts.buttons[2], &QPushButton::clicked, this, &ClientListDialog::remove);
     resize(500, 340);
 }
 

@@ -60,31 +60,16 @@ int chooseOtherModuleSignal(Routines& routines, QWidget* parent) {
 BetaEventListDialog::BetaEventListDialog(Routines& routines, QWidget* parent)
     : FlagDialog(routines, parent, QStringLiteral("Dialog_betaeventlist"),
                  QStringLiteral("Signals Defined")) {
-    auto* layout = new QVBoxLayout(this);
-    labelNumber_ = new QLabel(this);
-    labelNumber_->setObjectName(QStringLiteral("Label_number"));
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("List_Events"));
-    layout->addWidget(labelNumber_);
-    auto* row = new QHBoxLayout;
-    row->addWidget(list_, 1);
-    auto* buttons = new QVBoxLayout;
-    QPushButton* add = button(QStringLiteral("Command_add"), QStringLiteral("Add"));
-    QPushButton* remove = button(QStringLiteral("Command_remove"), QStringLiteral("Remove"));
-    QPushButton* clear = button(QStringLiteral("Command_clear"), QStringLiteral("Clear list"));
-    QPushButton* close = button(QStringLiteral("OKButton"), QStringLiteral("Close"));
-    for (QPushButton* b : {add, remove, clear}) {
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    buttons->addWidget(close);
-    row->addLayout(buttons);
-    layout->addLayout(row);
-    connect(add, &QPushButton::clicked, this, &BetaEventListDialog::add);
-    connect(remove, &QPushButton::clicked, this, &BetaEventListDialog::remove);
-    connect(clear, &QPushButton::clicked, this, &BetaEventListDialog::clearList);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    const ListParts parts =
+        buildList(QStringLiteral("List_Events"), {{"Command_add", "Add"},
+                                                  {"Command_remove", "Remove"},
+                                                  {"Command_clear", "Clear list"},
+                                                  {"OKButton", "Close"}});
+    labelNumber_ = parts.count;
+    list_ = parts.list;
+    connect(parts.buttons[0], &QPushButton::clicked, this, &BetaEventListDialog::add);
+    connect(parts.buttons[1], &QPushButton::clicked, this, &BetaEventListDialog::remove);
+    connect(parts.buttons[2], &QPushButton::clicked, this, &BetaEventListDialog::clearList);
     resize(460, 300);
 }
 
