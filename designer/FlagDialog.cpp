@@ -41,6 +41,14 @@ QHBoxLayout* FlagDialog::rightAlignedRow(std::initializer_list<QPushButton*> but
     return row;
 }
 
+QHBoxLayout* FlagDialog::wizardButtons() {
+    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("Accept Wizard"));
+    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Dismiss Wizard"));
+    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
+    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
+    return rightAlignedRow({ok, cancel});
+}
+
 FlagDialog::ListParts FlagDialog::buildList(
     const QString& listName, std::initializer_list<std::pair<const char*, const char*>> buttons) {
     ListParts parts;

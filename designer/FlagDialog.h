@@ -34,6 +34,9 @@ class FlagDialog : public QDialog {
     QPushButton* button(const QString& name, const QString& caption);
     // A row of buttons pushed to the right edge of the dialog.
     static QHBoxLayout* rightAlignedRow(std::initializer_list<QPushButton*> buttons);
+    // The "Accept Wizard" ("OKButton") and "Dismiss Wizard" ("CancelButton")
+    // buttons of a wizard at the right edge, closing it with flag 1 and 0.
+    QHBoxLayout* wizardButtons();
     // The scaffold of a list dialog: a count label ("Label_number") over
     // the list (named listName) with its buttons at the right, the last one
     // (the closing button) apart at the bottom; a double click in the list

@@ -1,7 +1,8 @@
-// MainForm: the designer's main window. It keeps only the view state (is a
-// module present, its path, is it modified, the selected group and
-// service); every value it shows is read from the engine and every edit is
-// written back at once.
+// MainForm: the designer's main window. It keeps the menus, the tabs and
+// the view state (is a module present, its path, is it modified, the
+// selected group and service); its pages (Pages.h) own their controls, and
+// MainForm connects them to its commands. Every value it shows is read from
+// the engine (Engine.h) and every edit is written back at once.
 //
 // Names: every window and control carries its design name as objectName.
 // Control arrays are named by the array name followed by the index

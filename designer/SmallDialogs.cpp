@@ -107,10 +107,7 @@ CompactedDialog::CompactedDialog(Routines& routines, QWidget* parent)
     layout->addWidget(text_);
     auto* buttons = new QHBoxLayout;
     auto make = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
+        return dialogButton(this, name, caption);
     };
     QPushButton* interpret = make("Command_interpret", "INTERPRET");
     QPushButton* clear = make("Command_clear", "Clear text");

@@ -23,6 +23,14 @@ inline QPushButton* namedButton(QWidget* parent, const char* name, const char* c
     return named<QPushButton>(name, QString::fromLatin1(caption), parent);
 }
 
+// A button of a dialog: named, and not pressed by the Enter key unless it
+// is made the default.
+inline QPushButton* dialogButton(QWidget* parent, const char* name, const char* caption) {
+    QPushButton* button = namedButton(parent, name, caption);
+    button->setAutoDefault(false);
+    return button;
+}
+
 // A label that reports a left click.
 class ClickableLabel : public QLabel {
     Q_OBJECT

@@ -43,15 +43,6 @@ QString thisModuleName() {
     return trimBlanks(engine::moduleName());
 }
 
-// The "Accept Wizard" and "Dismiss Wizard" buttons of a wizard.
-QHBoxLayout* wizardButtons(QPushButton* ok, QPushButton* cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
 // The time-interval frame of the request wizards.
 QGroupBox* timingFrame(QWidget* parent, QLineEdit*& minimum, QLineEdit*& maximum) {
     auto* frame =
@@ -118,16 +109,12 @@ RequestWizard::RequestWizard(Routines& routines, QWidget* parent)
     checkAddDep_ = new QCheckBox(QStringLiteral("Add to \"client of\" list"), this);
     checkAddDep_->setObjectName(QStringLiteral("Check_adddep"));
     layout->addWidget(checkAddDep_);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("Accept Wizard"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Dismiss Wizard"));
-    layout->addLayout(wizardButtons(ok, cancel));
+    layout->addLayout(wizardButtons());
     new TimeFields(this, textMin_, textMax_);
 
     connect(own, &QPushButton::clicked, this, &RequestWizard::fromOwn);
     connect(deps, &QPushButton::clicked, this, &RequestWizard::fromDependencies);
     connect(file, &QPushButton::clicked, this, &RequestWizard::fromFile);
-    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
 }
 
 QString RequestWizard::serviceName() const {
@@ -306,14 +293,10 @@ DynamicRequestWizard::DynamicRequestWizard(Routines& routines, QWidget* parent)
         this);
     notes->setObjectName(QStringLiteral("Label_notes"));
     layout->addWidget(notes);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("Accept Wizard"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Dismiss Wizard"));
-    layout->addLayout(wizardButtons(ok, cancel));
+    layout->addLayout(wizardButtons());
     new TimeFields(this, textMin_, textMax_);
     connect(checkFromOwn_, &QCheckBox::toggled, textModule_,
             [this](bool on) { textModule_->setVisible(!on); });
-    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
 }
 
 bool DynamicRequestWizard::fromThisModule() const {
@@ -373,13 +356,9 @@ SendBetaEventWizard::SendBetaEventWizard(Routines& routines, QWidget* parent)
     checkAddDep_ = new QCheckBox(QStringLiteral("Add to \"client of\" list"), this);
     checkAddDep_->setObjectName(QStringLiteral("Check_adddep"));
     layout->addWidget(checkAddDep_);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("Accept Wizard"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Dismiss Wizard"));
-    layout->addLayout(wizardButtons(ok, cancel));
+    layout->addLayout(wizardButtons());
     connect(own, &QPushButton::clicked, this, &SendBetaEventWizard::fromOwn);
     connect(other, &QPushButton::clicked, this, &SendBetaEventWizard::fromOther);
-    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
 }
 
 QString SendBetaEventWizard::eventName() const {
@@ -472,12 +451,8 @@ SendNotificationWizard::SendNotificationWizard(Routines& routines, QWidget* pare
     grid->addWidget(label(this, "Label_eventcode", "Code of the Notification:"), 1, 0);
     grid->addWidget(eventCode_, 1, 1);
     layout->addLayout(grid);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("Accept Wizard"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Dismiss Wizard"));
-    layout->addLayout(wizardButtons(ok, cancel));
+    layout->addLayout(wizardButtons());
     connect(own, &QPushButton::clicked, this, &SendNotificationWizard::fromOwn);
-    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
 }
 
 QString SendNotificationWizard::notificationName() const {
