@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "AtomTable.h"
+#include "Engine.h"
 #include "Routines.h"
 #include "SmallDialogs.h"
 #include "Texts.h"
@@ -235,36 +236,35 @@ void TextEditorForm::prepareAssistant() {
     }
     menuAssistant_->menuAction()->setVisible(true);
     const QString title = QStringLiteral("Quenor Atoms Definition File");
-    EngineBuffer file(160);
-    if (GetAssistantMacroScriptFile(context_.languagePosition, file.data(), 160) == 0) {
+    const std::optional<QString> file = engine::assistantScriptFile(context_.languagePosition);
+    if (!file) {
         routines_.warning(title, QStringLiteral("Quenor Atoms Menu not available. Try selecting "
                                                 "another codification language"));
         menuAssistant_->menuAction()->setEnabled(false);
         return;
     }
-    if (LoadMacroScript(toEngine(file.trimmed()).constData()) == 0) {
+    if (!engine::loadMacroScript(trimBlanks(*file))) {
         routines_.warning(title, QStringLiteral("Error loading Quenor Atoms definition file"));
         menuAssistant_->menuAction()->setEnabled(false);
         return;
     }
     menuAssistant_->menuAction()->setEnabled(true);
     for (int r = 0; r < kAtomRows; ++r) {
-        const QByteArray macro = QByteArray(atomRows()[static_cast<std::size_t>(r)].macro);
+        const QString macro = QString::fromLatin1(atomRows()[static_cast<std::size_t>(r)].macro);
         bool enabled = false;
-        EngineBuffer probe(32);
-        if (MakeMacroSubstitutions(macro.constData(), probe.data(), 30, 0, " ") == 1 &&
-            probe.trimmed() != QLatin1String("<Not implemented>")) {
-            EngineBuffer letters(32);
-            enabled = ApplicabilityOfMacroScriptZone(macro.constData(), letters.data()) == 1 &&
-                      atomApplies(letters.text(), kind_);
+        const std::optional<QString> probe = engine::substitute(macro);
+        if (probe && trimBlanks(*probe) != QLatin1String("<Not implemented>")) {
+            const std::optional<QString> letters = engine::applicability(macro);
+            enabled = letters && atomApplies(*letters, kind_);
         }
         atoms_[static_cast<std::size_t>(r)]->setEnabled(enabled);
     }
 }
 
+// Long on purpose: the assistant's dialogue with the macro engine (ask
+// each value, register it, expand, insert) as one sequence.
 bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaults) {
-    const QByteArray zone = toEngine(macro);
-    const int c = NumberOfMacrosFromMacroScript(zone.constData());
+    const int c = engine::macroCount(macro);
     if (c < 0) {
         routines_.warning(QString(),
                           QStringLiteral("Error interpreting assistant macro script file"));
@@ -276,14 +276,14 @@ bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaul
     form->resetentries();
     int next = 0;
     for (int p = 0; p < c; ++p) {
-        EngineBuffer name(100);
-        if (GetMacroNameFromMacroScript(p, zone.constData(), name.data(), 100) == 0) {
+        const std::optional<QString> name = engine::macroName(macro, p);
+        if (!name) {
             routines_.warning(
                 QString(),
                 QStringLiteral("Error retrieving macro names from assistant macro script file"));
             return false;
         }
-        const QString parameter = name.trimmed();
+        const QString parameter = trimBlanks(*name);
         if (parameter.startsWith(QLatin1Char('_'))) {
             continue;
         }
@@ -326,8 +326,7 @@ bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaul
                                                            "parameters. Proceed?"))) {
             return false;
         }
-        if (RegisterMacroSubstitution(toEngine(parameter).constData(),
-                                      toEngine(value).constData()) == 0) {
+        if (!engine::registerSubstitution(parameter, value)) {
             routines_.warning(QString(),
                               QStringLiteral("Error registering substitutions of macros"));
             return false;
@@ -337,12 +336,12 @@ bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaul
         }
         defaults[i] = trimBlanks(value);
     }
-    EngineBuffer result(2000);
-    if (MakeMacroSubstitutions(zone.constData(), result.data(), 2000, 0, " ") == 0) {
+    const std::optional<QString> result = engine::substitute(macro);
+    if (!result) {
         routines_.warning(QString(), QStringLiteral("Error substituting macros"));
         return false;
     }
-    text_->textCursor().insertText(result.trimmed());
+    text_->textCursor().insertText(trimBlanks(*result));
     return true;
 }
 
@@ -364,11 +363,10 @@ QString identifier(const QString& text, int size) {
 
 void TextEditorForm::addDependency(const QString& module, const QString& service,
                                    const float* pair) {
-    if (ExistsModuleDependency(toEngine(module).constData(), toEngine(service).constData()) != 0) {
+    if (engine::dependencyExists(module, service)) {
         return;
     }
-    if (AddModuleDependency(toEngine(module).constData(), toEngine(service).constData(), pair) ==
-        0) {
+    if (!engine::addDependency(module, service, pair)) {
         routines_.warning(QString(),
                           QStringLiteral("Error adding module dependency (probably duplicated)"));
         return;

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "CodeEditor.h"
+#include "Engine.h"
 #include "ExternalObjects.h"
 #include "GenerationPage.h"
 #include "MainForm.h"
+#include "Pages.h"
 #include "Texts.h"
 #include "orven.h"
 
@@ -23,24 +25,16 @@ namespace {
 
 struct ModuleSection {
     const char* title;
-    int lengthKind;
-    int (*read)(char*, int);
-    int (*write)(const char*);
+    int selector;   // of engine::moduleCode
     int timeIndex;  // -1: no time restriction
     int kind;
 };
 
 const std::vector<ModuleSection>& moduleSections() {
     static const std::vector<ModuleSection> sections = {
-        {"Public Definitions", 0, RetrieveOXAModulePreDefinitions, ChangeOXAModulePreDefinitions,
-         -1, 0},
-        {"[Internal Status]", 2, RetrieveOXAModuleGlobalData, ChangeOXAModuleGlobalData, -1, 0},
-        {"[Auxiliary Logic]", 6, RetrieveOXAModuleGlobalCode, ChangeOXAModuleGlobalCode, -1, 7},
-        {"[Startup Logic]", 3, RetrieveOXAModuleStartupCode, ChangeOXAModuleStartupCode, 3, 1},
-        {"[Pre-Ending Logic]", 4, RetrieveOXAModulePreEndingCode, ChangeOXAModulePreEndingCode, 4,
-         2},
-        {"[Post-Ending Logic]", 5, RetrieveOXAModulePostEndingCode, ChangeOXAModulePostEndingCode,
-         5, 3},
+        {"Public Definitions", 0, -1, 0}, {"[Internal Status]", 2, -1, 0},
+        {"[Auxiliary Logic]", 6, -1, 7},  {"[Startup Logic]", 3, 3, 1},
+        {"[Pre-Ending Logic]", 4, 4, 2},  {"[Post-Ending Logic]", 5, 5, 3},
     };
     return sections;
 }
@@ -52,21 +46,23 @@ const QString kTimeText = QStringLiteral("Time restriction could not be changed"
 
 void MainForm::buildCodeAndGeneration() {
     const std::pair<QPushButton*, int> sections[] = {
-        {commandPredefinitions_, 0}, {commandGlobalData_, 1},    {commandGlobalCode_, 2},
-        {commandEditStartup_, 3},    {commandEditPreEnding_, 4}, {commandEditPostEnding_, 5},
+        {structural_->predefinitions, 0},  {codification_->globalData, 1},
+        {codification_->globalCode, 2},    {codification_->editStartup, 3},
+        {codification_->editPreEnding, 4}, {codification_->editPostEnding, 5},
     };
     for (const auto& [button, section] : sections) {
         const int s = section;
         connect(button, &QPushButton::clicked, this, [this, s] { editModuleSection(s); });
     }
-    connect(commandEditCode_, &QPushButton::clicked, this, &MainForm::editServiceCode);
+    connect(codification_->editCode, &QPushButton::clicked, this, &MainForm::editServiceCode);
     connect(popServiceEditCode_, &QAction::triggered, this, &MainForm::editServiceCode);
-    connect(listServices_, &QListWidget::itemDoubleClicked, this, [this] { editServiceCode(); });
+    connect(structural_->services, &QListWidget::itemDoubleClicked, this,
+            [this] { editServiceCode(); });
 
     const std::tuple<QPushButton*, int, const char*> externals[] = {
-        {commandExternal_, 0, "[External Including]"},
-        {commandExtCode_, 1, "[External Compiling/Linking]"},
-        {commandExtPassive_, 3, "[External Passive]"},
+        {implementation_->external, 0, "[External Including]"},
+        {implementation_->externalCode, 1, "[External Compiling/Linking]"},
+        {implementation_->externalPassive, 3, "[External Passive]"},
     };
     for (const auto& [button, kind, caption] : externals) {
         const int k = kind;
@@ -86,8 +82,8 @@ void MainForm::buildCodeAndGeneration() {
         return dialog->flag() == 1;
     };
 
-    generation_ = new GenerationPage(*this, frameImplementation_);
-    if (auto* layout = qobject_cast<QVBoxLayout*>(frameImplementation_->layout())) {
+    generation_ = new GenerationPage(*this, implementation_);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(implementation_->layout())) {
         layout->insertWidget(0, generation_, 1);
     }
 }
@@ -96,7 +92,7 @@ EditorContext MainForm::editorContext() {
     EditorContext context;
     context.routines = &routines_;
     context.parent = this;
-    context.languagePosition = comboLang_->currentIndex();
+    context.languagePosition = codification_->language->currentIndex();
     context.moduleChanged = [this] { setModified(); };
     context.moduleFile = oxaPath_;
     return context;
@@ -107,10 +103,7 @@ void MainForm::editModuleSection(int section) {
         return;
     }
     const ModuleSection& s = moduleSections()[static_cast<std::size_t>(section)];
-    const int n = LengthOXAModuleData(s.lengthKind);
-    EngineBuffer buffer(n + 1);
-    s.read(buffer.data(), n + 1);
-    QString text = buffer.text();
+    QString text = engine::moduleCode(s.selector);
     CodeEdit edit;
     edit.title = QString::fromLatin1(s.title);
     edit.kind = s.kind;
@@ -130,7 +123,7 @@ void MainForm::editModuleSection(int section) {
             routines_.warning(kTimeTitle, kTimeText);
         }
     }
-    s.write(toEngine(trimBlanks(text)).constData());
+    engine::setModuleCode(s.selector, trimBlanks(text));
     setModified();
 }
 
@@ -140,30 +133,25 @@ void MainForm::editServiceCode() {
     if (!oxaPresent_ || group.isEmpty() || service.isEmpty()) {
         return;
     }
-    const QByteArray g = toEngine(group);
-    const QByteArray sv = toEngine(service);
-    const int n = LengthOXAServiceData(0, g.constData(), sv.constData());
-    EngineBuffer buffer(n + 1);
-    RetrieveOXAServiceServerCode(g.constData(), sv.constData(), buffer.data(), n + 1);
-    QString text = buffer.text();
+    engine::Service engineService(group, service);
+    QString text = engineService.section(0);
     float pair[2] = {-1, -1};
     CodeEdit edit;
     edit.title = "Service [" + service + "]";
-    edit.showTiming = RetrieveTimeRestrictionService(0, g.constData(), sv.constData(), pair) != 0;
+    edit.showTiming = engineService.timeRestriction(pair);
     edit.minimum = pair[0];
     edit.maximum = pair[1];
-    const int type = OXAServiceType(g.constData(), sv.constData());
+    const int type = engineService.type();
     edit.kind = 4 + (type >= 0 && type <= 2 ? type : 0);
     if (!editCodeText(editorContext(), text, edit)) {
         return;
     }
     pair[0] = edit.minimum;
     pair[1] = edit.maximum;
-    if (SetTimeRestrictionService(0, g.constData(), sv.constData(), pair) == 0 && edit.showTiming) {
+    if (!engineService.setTimeRestriction(pair) && edit.showTiming) {
         routines_.warning(kTimeTitle, kTimeText);
     }
-    ChangeOXAServiceServerCode(g.constData(), sv.constData(),
-                               toEngine(trimBlanks(text)).constData());
+    engineService.setSection(0, trimBlanks(text));
     setModified();
 }
 

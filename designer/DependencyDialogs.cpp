@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "Engine.h"
 #include "Routines.h"
 #include "Texts.h"
 #include "orven.h"
@@ -26,14 +27,14 @@ struct Dependency {
 
 Dependency readDependencyAt(bool other, int position) {
     Dependency d;
-    EngineBuffer module(32);
-    EngineBuffer service(32);
-    int r = other
-                ? ReadOtherModuleDependency(position, module.data(), service.data(), 32, 32, d.pair)
-                : ReadModuleDependency(position, module.data(), service.data(), 32, 32, d.pair);
-    d.ok = r != 0;
-    d.module = module.text();
-    d.service = service.text();
+    const std::optional<engine::Dependency> read = engine::dependency(position, other);
+    d.ok = read.has_value();
+    if (read) {
+        d.module = read->module;
+        d.service = read->service;
+        d.pair[0] = read->time[0];
+        d.pair[1] = read->time[1];
+    }
     return d;
 }
 
@@ -42,27 +43,14 @@ Dependency readDependencyAt(bool other, int position) {
 ClientListDialog::ClientListDialog(Routines& routines, QWidget* parent)
     : FlagDialog(routines, parent, QStringLiteral("Dialog_clientlist"),
                  QStringLiteral("Client of")) {
-    auto* layout = new QVBoxLayout(this);
-    labelNumber_ = new QLabel(this);
-    labelNumber_->setObjectName(QStringLiteral("Label_number"));
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("List_Clients"));
-    layout->addWidget(labelNumber_);
-    auto* row = new QHBoxLayout;
-    row->addWidget(list_, 1);
-    auto* buttons = new QVBoxLayout;
-    QPushButton* add = button(QStringLiteral("Command_add"), QStringLiteral("Add"));
-    QPushButton* addVisual =
-        button(QStringLiteral("Command_addvisual"), QStringLiteral("Add from Module"));
-    QPushButton* remove = button(QStringLiteral("Command_remove"), QStringLiteral("Remove"));
-    QPushButton* close = button(QStringLiteral("CloseButton"), QStringLiteral("Close"));
-    buttons->addWidget(add);
-    buttons->addWidget(addVisual);
-    buttons->addWidget(remove);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    row->addLayout(buttons);
-    layout->addLayout(row);
+    const ListParts parts =
+        buildList(QStringLiteral("List_Clients"), {{"Command_add", "Add"},
+                                                   {"Command_addvisual", "Add from Module"},
+                                                   {"Command_remove", "Remove"},
+                                                   {"CloseButton", "Close"}});
+    labelNumber_ = parts.count;
+    list_ = parts.list;
+    QVBoxLayout* layout = parts.layout;
     auto* label1 = new QLabel(
         QStringLiteral("-Remember that you can add a dependency on a whole module by leaving "
                        "the service part empty."),
@@ -75,11 +63,9 @@ ClientListDialog::ClientListDialog(Routines& routines, QWidget* parent)
     label2->setWordWrap(true);
     layout->addWidget(label1);
     layout->addWidget(label2);
-    connect(add, &QPushButton::clicked, this, &ClientListDialog::add);
-    connect(addVisual, &QPushButton::clicked, this, &ClientListDialog::addFromModule);
-    connect(remove, &QPushButton::clicked, this, &ClientListDialog::remove);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(parts.buttons[0], &QPushButton::clicked, this, &ClientListDialog::add);
+    connect(parts.buttons[1], &QPushButton::clicked, this, &ClientListDialog::addFromModule);
+    connect(parts.buttons[2], &QPushButton::clicked, this, &ClientListDialog::remove);
     resize(500, 340);
 }
 
@@ -117,8 +103,7 @@ void ClientListDialog::add() {
     routines_.showModal(*dialog);
     if (dialog->flag() == 1) {
         const float pair[2] = {0, -1};
-        if (AddModuleDependency(toEngine(dialog->moduleName()).constData(),
-                                toEngine(dialog->serviceName()).constData(), pair) != 0) {
+        if (engine::addDependency(dialog->moduleName(), dialog->serviceName(), pair)) {
             readDependency(n);
             setFlag(1);
         } else {
@@ -136,21 +121,17 @@ void ClientListDialog::addFromModule() {
     if (path.isEmpty()) {
         return;
     }
-    const QByteArray enginePath = toEngine(path);
     if (routines_.askYes(
             QStringLiteral("Special Dependency"),
             QStringLiteral("Want to add a dependency representing the whole module?"))) {
-        EngineBuffer module(32);
-        EngineBuffer service(32);
-        float pair[2] = {0, 0};
-        if (ReadOtherModuleAsWholeDependency(enginePath.constData(), module.data(), service.data(),
-                                             32, 32, pair) == 0) {
+        const std::optional<engine::Dependency> whole = engine::wholeModuleDependency(path);
+        if (!whole) {
             routines_.warning(QString(),
                               QStringLiteral("Error retrieving whole module dependency"));
             return;
         }
-        if (AddModuleDependency(toEngine(module.trimmed()).constData(),
-                                toEngine(service.trimmed()).constData(), pair) != 0) {
+        if (engine::addDependency(trimBlanks(whole->module), trimBlanks(whole->service),
+                                  whole->time)) {
             readDependency(GetNumberOfModuleDependencies() - 1);
             setFlag(1);
             writeHeader();
@@ -159,7 +140,7 @@ void ClientListDialog::addFromModule() {
         }
         return;
     }
-    if (LoadOtherModuleAsDependencies(enginePath.constData()) == 0) {
+    if (!engine::loadOtherServices(path)) {
         routines_.warning(QString(), QStringLiteral("Error reading services from module"));
         return;
     }
@@ -174,8 +155,7 @@ void ClientListDialog::addFromModule() {
             }
             ServiceReference ref = parseServiceReference(dialog->itemText(k - 1));
             const float pair[2] = {ref.minimum, ref.maximum};
-            if (AddModuleDependency(toEngine(ref.module).constData(),
-                                    toEngine(ref.service).constData(), pair) != 0) {
+            if (engine::addDependency(ref.module, ref.service, pair)) {
                 readDependency(GetNumberOfModuleDependencies() - 1);
                 setFlag(1);
             } else {

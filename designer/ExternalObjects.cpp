@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Engine.h"
 #include "Routines.h"
 #include "SmallDialogs.h"
 #include "Texts.h"
@@ -30,11 +31,7 @@ QString& lastBrowsed() {
 }
 
 QString dateOfFile(const QString& path) {
-    EngineBuffer date(128);
-    if (GetDateOfFile(toEngine(path).constData(), date.data(), 128) == 0) {
-        return {};
-    }
-    return date.trimmed();
+    return trimBlanks(engine::dateOfFile(path));
 }
 
 constexpr int kEntryRole = Qt::UserRole;
@@ -162,12 +159,11 @@ void ExternalObjectsDialog::updateCount() {
 }
 
 bool ExternalObjectsDialog::readEngineEntry(int position, ExternalEntryText& entry) const {
-    EngineBuffer path(256), name(128), date(128);
-    if (RetrieveExternalDataEntry(kind_, position, path.data(), name.data(), date.data(), 256, 128,
-                                  128) == 0) {
+    const std::optional<engine::ExternalEntry> read = engine::externalEntry(kind_, position);
+    if (!read) {
         return false;
     }
-    entry = {shownPath(path.trimmed()), name.trimmed(), date.trimmed()};
+    entry = {shownPath(trimBlanks(read->path)), trimBlanks(read->name), trimBlanks(read->date)};
     return true;
 }
 
@@ -201,8 +197,7 @@ bool ExternalObjectsDialog::addexternalobjecttolist(const QString& path, const Q
     ExternalEntryText entry{path, name, timestamp};
     if (addtomodule) {
         const int position = list_->count();
-        if (ChangeExternalDataEntry(kind_, position, toEngine(path).constData(),
-                                    toEngine(name).constData()) == 0) {
+        if (!engine::setExternalEntry(kind_, position, path, name)) {
             routines_.warning(QStringLiteral("Updating External Data"),
                               QStringLiteral("Error adding external data. Maybe file does not "
                                              "exist?"));
@@ -297,8 +292,7 @@ void ExternalObjectsDialog::edit() {
     picker.reset();
     QListWidgetItem* item = list_->item(position);
     ExternalEntryText changed;
-    if (ChangeExternalDataEntry(kind_, position, toEngine(path).constData(),
-                                toEngine(name).constData()) != 0 &&
+    if (engine::setExternalEntry(kind_, position, path, name) &&
         readEngineEntry(position, changed)) {
         setItem(item, changed, false);
         setFlag(1);
@@ -358,8 +352,7 @@ void ExternalObjectsDialog::reload() {
         }
         QListWidgetItem* item = list_->item(position);
         ExternalEntryText reloaded;
-        if (ChangeExternalDataEntry(kind_, position, toEngine(entry.path).constData(),
-                                    toEngine(entry.name).constData()) != 0 &&
+        if (engine::setExternalEntry(kind_, position, entry.path, entry.name) &&
             readEngineEntry(position, reloaded)) {
             setItem(item, reloaded, false);
         } else {
@@ -396,7 +389,7 @@ void ExternalObjectsDialog::exportFiles() {
     }
     const QString title = QStringLiteral("Exporting Files");
     WaitCursor wait;
-    if (CopyExternalsIntoFiles(kind_, toEngine(directory).constData()) != 0) {
+    if (engine::copyExternals(kind_, directory)) {
         routines_.information(title, QStringLiteral("Files exported."));
     } else {
         routines_.warning(title, QStringLiteral("Error copying files."));

@@ -1,7 +1,10 @@
 #include "FlagDialog.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "Routines.h"
 
@@ -36,6 +39,44 @@ QHBoxLayout* FlagDialog::rightAlignedRow(std::initializer_list<QPushButton*> but
     for (QPushButton* b : buttons)
         row->addWidget(b);
     return row;
+}
+
+QHBoxLayout* FlagDialog::wizardButtons() {
+    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("Accept Wizard"));
+    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Dismiss Wizard"));
+    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
+    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
+    return rightAlignedRow({ok, cancel});
+}
+
+FlagDialog::ListParts FlagDialog::buildList(
+    const QString& listName, std::initializer_list<std::pair<const char*, const char*>> buttons) {
+    ListParts parts;
+    parts.layout = new QVBoxLayout(this);
+    parts.count = new QLabel(this);
+    parts.count->setObjectName(QStringLiteral("Label_number"));
+    parts.list = new QListWidget(this);
+    parts.list->setObjectName(listName);
+    parts.layout->addWidget(parts.count);
+    auto* row = new QHBoxLayout;
+    row->addWidget(parts.list, 1);
+    auto* column = new QVBoxLayout;
+    for (const auto& [name, caption] : buttons) {
+        parts.buttons.push_back(button(QString::fromLatin1(name), QString::fromLatin1(caption)));
+    }
+    for (std::size_t i = 0; i < parts.buttons.size(); ++i) {
+        if (i + 1 == parts.buttons.size()) {
+            column->addStretch();
+        }
+        column->addWidget(parts.buttons[i]);
+    }
+    row->addLayout(column);
+    parts.layout->addLayout(row);
+    if (!parts.buttons.empty()) {
+        connect(parts.buttons.back(), &QPushButton::clicked, this, &QDialog::accept);
+    }
+    connect(parts.list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    return parts;
 }
 
 }  // namespace orven::designer

@@ -6,10 +6,15 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 class QPushButton;
+class QLabel;
 class QLayout;
 class QHBoxLayout;
+class QListWidget;
+class QVBoxLayout;
 
 namespace orven::designer {
 
@@ -29,6 +34,23 @@ class FlagDialog : public QDialog {
     QPushButton* button(const QString& name, const QString& caption);
     // A row of buttons pushed to the right edge of the dialog.
     static QHBoxLayout* rightAlignedRow(std::initializer_list<QPushButton*> buttons);
+    // The "Accept Wizard" ("OKButton") and "Dismiss Wizard" ("CancelButton")
+    // buttons of a wizard at the right edge, closing it with flag 1 and 0.
+    QHBoxLayout* wizardButtons();
+    // The scaffold of a list dialog: a count label ("Label_number") over
+    // the list (named listName) with its buttons at the right, the last one
+    // (the closing button) apart at the bottom; a double click in the list
+    // and the closing button accept the dialog. The buttons are given as
+    // {name, caption} and come back in that order; what goes below the list
+    // is added to the returned layout.
+    struct ListParts {
+        QLabel* count;
+        QListWidget* list;
+        std::vector<QPushButton*> buttons;
+        QVBoxLayout* layout;
+    };
+    ListParts buildList(const QString& listName,
+                        std::initializer_list<std::pair<const char*, const char*>> buttons);
     Routines& routines_;
 
   private:

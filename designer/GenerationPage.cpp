@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "CodeEditor.h"
+#include "Engine.h"
 #include "MainForm.h"
 #include "SmallDialogs.h"
 #include "Texts.h"
@@ -103,7 +104,7 @@ GenerationPage::GenerationPage(MainForm& form, QWidget* parent) : QWidget(parent
 
     connect(comboGenerators_, &QComboBox::activated, this, [this] {
         if (!form_.eventsSuspended()) {
-            form_.updateView(8);
+            form_.updateView(MainForm::ViewUpdate::GeneratorDescription);
         }
     });
     connect(everything, &QPushButton::clicked, this, &GenerationPage::doEverything);
@@ -115,10 +116,8 @@ void GenerationPage::fillGenerators() {
     comboGenerators_->clear();
     const int n = NumberOfExistingGenerators();
     for (int g = 0; g < n; ++g) {
-        EngineBuffer name(64);
-        comboGenerators_->addItem(NameOfNthExistingGenerator(g, name.data(), 64) != 0
-                                      ? name.trimmed()
-                                      : QStringLiteral("<unknown generator>"));
+        const std::optional<QString> name = engine::generatorName(g);
+        comboGenerators_->addItem(name ? trimBlanks(*name) : QStringLiteral("<unknown generator>"));
     }
     if (n > 0) {
         comboGenerators_->setCurrentIndex(0);
@@ -141,35 +140,30 @@ void GenerationPage::describeGenerator() {
         const int language = CodificationLanguageSupportedByNthGenerator(g);
         QString languageName = QStringLiteral("<unspecified>");
         if (language >= 0) {
-            EngineBuffer name(64);
-            GetCodificationLanguageName(language, name.data(), 64);
-            languageName = name.trimmed();
+            languageName = trimBlanks(engine::languageName(language).value_or(QString()));
         }
         cursor.insertText(QStringLiteral("Language: "), bold);
         cursor.insertText(languageName + "\n", plain);
-        EngineBuffer compiler(64);
+        const std::optional<QString> compiler = engine::generatorCompiler(g);
         cursor.insertText(QStringLiteral("Post-processing: "), bold);
-        cursor.insertText((CompilerSupportedByNthGenerator(g, compiler.data(), 64) != 0
-                               ? compiler.trimmed()
-                               : QStringLiteral("<unspecified>")) +
-                              "\n",
-                          plain);
+        cursor.insertText(
+            (compiler ? trimBlanks(*compiler) : QStringLiteral("<unspecified>")) + "\n", plain);
         const int platforms = NumberOfDefinedGeneralPlatforms();
         for (int p = 0; p < platforms; ++p) {
-            EngineBuffer platform(32);
-            if (NameOfGeneralPlatform(p, platform.data(), 32) == 0) {
+            const std::optional<QString> platform = engine::platformName(p);
+            if (!platform) {
                 continue;
             }
             const int m = NumberOfPlatformsSupportedByNthGenerator(g, p);
             if (m <= 0) {
                 continue;
             }
-            cursor.insertText(platform.trimmed() + " Platforms:", bold);
+            cursor.insertText(trimBlanks(*platform) + " Platforms:", bold);
             cursor.insertText(QStringLiteral(" "), plain);
             for (int j = 0; j < m; ++j) {
-                EngineBuffer component(64);
-                NameOfMthPlatformSupportedByNthGenerator(g, p, j, component.data(), 64);
-                cursor.insertText(component.trimmed() + "   ", plain);
+                cursor.insertText(
+                    trimBlanks(engine::generatorComponent(g, p, j).value_or(QString())) + "   ",
+                    plain);
             }
             cursor.insertText(QStringLiteral("\n"), plain);
         }
@@ -224,10 +218,9 @@ void GenerationPage::generate() {
     form_.checkChangedExternals(0, QStringLiteral("Modified include/compile externals"));
     form_.checkChangedExternals(1, QStringLiteral("Modified linking externals"));
     {
-        EngineBuffer text(160);
-        if (ValidateDescriptionsOXAModule(text.data(), 160) == 0) {
+        if (const std::optional<QString> invalid = engine::invalidDescription()) {
             routines.warning(QStringLiteral("*** EXPERIMENTAL VALIDATION SERVICE ***"),
-                             "The " + text.text() + " seems invalid.");
+                             "The " + *invalid + " seems invalid.");
         }
     }
     QString directory;
@@ -252,39 +245,34 @@ void GenerationPage::generate() {
 
 bool GenerationPage::generateCpp(const QString& directory, int generator, QString& message) {
     Routines& routines = form_.routines();
-    const QByteArray dir = toEngine(directory);
-    int r;
-    EngineBuffer log(4096);
+    QString log;
     busy(QStringLiteral("Verifying the module's code..."));
-    r = GeneratorValidate(generator, 1, log.data(), 4096);
+    const int r = engine::verify(generator, log);
     idle();
     switch (r) {
         case -1:
             showVerificationLog(QStringLiteral("Error during verification. Partial log generated:"),
-                                log.text());
+                                log);
             message = QStringLiteral("The Automatic Verification Procedure has failed!");
             return false;
         case 0:
-            showVerificationLog(QStringLiteral("Some error in module could not be fixed:"),
-                                log.text());
+            showVerificationLog(QStringLiteral("Some error in module could not be fixed:"), log);
             message =
                 QStringLiteral("The Automatic Verification Procedure has not fixed all errors!");
             return false;
         case 2:
-            showVerificationLog(QStringLiteral("All errors in module have been fixed:"),
-                                log.text());
+            showVerificationLog(QStringLiteral("All errors in module have been fixed:"), log);
             break;
         default:
             break;
     }
 
-    EngineBuffer error(160);
+    QString error;
     busy("Generating the code into " + directory + "...");
-    r = Generate(generator, dir.constData(), 159, error.data(),
-                 toEngine(optionsText()).constData());
+    const bool generated = engine::generate(generator, directory, optionsText(), error);
     idle();
-    if (r == 0) {
-        message = error.trimmed();
+    if (!generated) {
+        message = trimBlanks(error);
         return false;
     }
     if (GetNumberOfModuleDependencies() > 0) {
@@ -298,9 +286,9 @@ bool GenerationPage::generateCpp(const QString& directory, int generator, QStrin
         return true;
     }
     busy(QStringLiteral("Compiling and linking the generated project..."));
-    r = CompileLinkAutomatically(dir.constData());
+    const bool built = engine::build(directory);
     idle();
-    if (r == 0) {
+    if (!built) {
         message = QStringLiteral("An error occured before compilation.");
         return false;
     }
@@ -308,11 +296,9 @@ bool GenerationPage::generateCpp(const QString& directory, int generator, QStrin
     if (n > 0) {
         QStringList lines;
         for (int i = 0; i < n; ++i) {
-            EngineBuffer record(512);
             const QString prefix = "(" + QString::number(i) + ") ";
-            lines << prefix + (ReadError(i, record.data(), 512) != 0
-                                   ? record.text()
-                                   : QStringLiteral("<error reading error>"));
+            lines << prefix +
+                         engine::buildError(i).value_or(QStringLiteral("<error reading error>"));
         }
         QString text = lines.join(QLatin1Char('\n'));
         CodeEdit edit;

@@ -26,7 +26,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Engine.h"
 #include "GenerationPage.h"
+#include "Pages.h"
 #include "SmallDialogs.h"
 #include "StartupWindows.h"
 #include "Texts.h"
@@ -200,12 +202,14 @@ void MainForm::buildPages() {
     top->addWidget(image1_, 0, Qt::AlignRight | Qt::AlignTop);
     layout->addLayout(top);
 
-    frameStructural_ = buildStructuralPage();
-    frameCodification_ = buildCodificationPage();
-    frameNonPortable_ = buildNonPortablePage();
-    frameImplementation_ = buildImplementationPage();
-    for (QWidget* frame :
-         {frameStructural_, frameCodification_, frameNonPortable_, frameImplementation_}) {
+    structural_ = new StructuralPage(central);
+    codification_ = new CodificationPage(central);
+    nonPortable_ = new NonPortablePage(central);
+    implementation_ = new ImplementationPage(central);
+    connectStructuralPage();
+    connectCodificationPage();
+    connectNonPortablePage();
+    for (QWidget* frame : pages()) {
         frame->setParent(central);
         layout->addWidget(frame, 1);
         frame->hide();
@@ -216,11 +220,15 @@ void MainForm::buildPages() {
         if (index >= 0) {
             tabStrip1_->setCurrentIndex(index);
         }
-        updateView(1);
+        updateView(ViewUpdate::Pages);
     });
-    connect(tabStrip1_, &QTabBar::currentChanged, this, [this] { updateView(1); });
-    connect(tabStrip2_, &QTabBar::currentChanged, this, [this] { updateView(1); });
+    connect(tabStrip1_, &QTabBar::currentChanged, this, [this] { updateView(ViewUpdate::Pages); });
+    connect(tabStrip2_, &QTabBar::currentChanged, this, [this] { updateView(ViewUpdate::Pages); });
     connect(image1_, &ClickableLabel::clicked, this, &MainForm::showAbout);
+}
+
+std::array<QWidget*, 4> MainForm::pages() const {
+    return {structural_, codification_, nonPortable_, implementation_};
 }
 
 void MainForm::buildStatusBar() {
@@ -274,10 +282,7 @@ void MainForm::updateCaption() {
         setWindowTitle(QStringLiteral("* Module Designer"));
         return;
     }
-    char version[8] = "      ";
-    ORVENVersion(version);
-    version[7] = '\0';
-    setWindowTitle("Module Designer v" + trimBlanks(fromEngine(version, 6)));
+    setWindowTitle("Module Designer v" + trimBlanks(engine::version()));
 }
 
 void MainForm::changeEvent(QEvent* event) {
@@ -315,17 +320,17 @@ bool MainForm::startUp() {
             ok = false;
         }
         if (ok) {
-            EngineBuffer message(512);
-            if (InitializeOrvenInterface("externals", "", message.data(), 512) == 0) {
+            QString message;
+            if (!engine::start(QStringLiteral("externals"), message)) {
                 routines_.warning(QStringLiteral("Initializing"),
-                                  "Error initializing: " + message.trimmed());
+                                  "Error initializing: " + trimBlanks(message));
                 ok = false;
             } else {
                 engineReady_ = true;
             }
         }
         if (ok) {
-            updateView(0);
+            updateView(ViewUpdate::Start);
         }
     } catch (...) {
         ok = false;
@@ -381,105 +386,124 @@ void MainForm::quit() {
 
 // ---- View updates -------------------------------------------------------
 
-void MainForm::updateView(int code) {
+void MainForm::updateView(ViewUpdate code) {
     switch (code) {
-        case 0:
-            commandPredefinitions_->setToolTip(
-                QStringLiteral("Types and values publically defined by the module and "
-                               "accessable from other modules"));
-            commandGlobalData_->setToolTip(
-                QStringLiteral("Internal status of the module, accessable from all the services"));
-            commandGlobalCode_->setToolTip(QStringLiteral(
-                "Internal logic (private) of the module, accessable from all the services"));
-            commandEditStartup_->setToolTip(
-                QStringLiteral("Logic executed at starting time, before beginning to serve "
-                               "service requests"));
-            commandEditPreEnding_->setToolTip(
-                QStringLiteral("Logic executed at finishing time, just BEFORE ending all the "
-                               "pendant requests to services"));
-            commandEditPostEnding_->setToolTip(
-                QStringLiteral("Logic executed at finishing time, just AFTER ending all the "
-                               "pendant requests to services"));
-            commandExternal_->setToolTip(QStringLiteral("External Including data / code"));
-            commandExtCode_->setToolTip(QStringLiteral("External Compilation / Linking code"));
-            commandExtPassive_->setToolTip(
-                QStringLiteral("Files that are simply copied into the generated target directory"));
-            fillLanguages();
-            createPlatformOptions();
-            generation_->fillGenerators();
-            generation_->describeGenerator();
-            moduleClosed();
+        case ViewUpdate::Start:
+            startView();
             break;
-        case 1:
+        case ViewUpdate::Pages:
             pageVisibility();
             break;
-        case 2:
+        case ViewUpdate::ModuleShown:
             showModule();
             break;
-        case 3:
+        case ViewUpdate::ModuleClosed:
             moduleClosed();
             break;
-        case 4:
+        case ViewUpdate::GroupSelected:
             groupSelected();
             break;
-        case 5:
+        case ViewUpdate::ServiceSelected:
             serviceSelected();
             break;
-        case 6:
+        case ViewUpdate::ServiceDetails:
             refreshServiceDetails();
             break;
-        case 7:
+        case ViewUpdate::Deportabilization:
             refreshDeportabilization();
             break;
-        case 8:
+        case ViewUpdate::GeneratorDescription:
             generation_->describeGenerator();
             break;
-        case 10:
-            editNewService_->setEnabled(false);
-            popGroupChange_->setEnabled(false);
-            popGroupDelete_->setEnabled(false);
-            listServices_->clear();
-            frameServices_->setTitle(QStringLiteral("Services"));
-            frameServices_->setEnabled(false);
-            frameServ_->hide();
-            frameInputData_->hide();
-            frameOutputData_->hide();
-            frameServiceCodification_->hide();
+        case ViewUpdate::GroupDeselected:
+            groupDeselected();
             break;
-        case 12:
-            popServiceChange_->setEnabled(false);
-            popServiceEditCode_->setEnabled(false);
-            popServiceDelete_->setEnabled(false);
-            frameServ_->hide();
-            frameInputData_->hide();
-            frameOutputData_->hide();
-            frameServiceCodification_->hide();
+        case ViewUpdate::ServiceDeselected:
+            serviceDeselected();
             break;
-        case 14:
-            setInput_->setEnabled(!autoIn_->isChecked());
-            discardInput_->setEnabled(!autoIn_->isChecked());
+        case ViewUpdate::InputDataButtons:
+            dataButtonsFollowAuto(structural_->input);
             break;
-        case 15:
-            setOutput_->setEnabled(!autoOut_->isChecked());
-            discardOutput_->setEnabled(!autoOut_->isChecked());
+        case ViewUpdate::OutputDataButtons:
+            dataButtonsFollowAuto(structural_->output);
             break;
-        case 16: {
-            EngineBuffer name(32), description(2048);
-            NameOXAModule(name.data(), 32);
-            DescriptionOXAModule(description.data(), 2048);
-            labelOxaName_->setText(name.trimmed());
-            labelOxaDescr_->setText(description.trimmed());
+        case ViewUpdate::ModuleIds:
+            showModuleIds();
             break;
-        }
-        case 18:
-            labelOxaName_->setToolTip(oxaPath_);
+        case ViewUpdate::ModulePath:
+            structural_->moduleName->setToolTip(oxaPath_);
             break;
-        case 19:
+        case ViewUpdate::Language:
             languageRefresh();
             break;
-        default:
-            break;
     }
+}
+
+void MainForm::startView() {
+    structural_->predefinitions->setToolTip(
+        QStringLiteral("Types and values publically defined by the module and "
+                       "accessable from other modules"));
+    codification_->globalData->setToolTip(
+        QStringLiteral("Internal status of the module, accessable from all the services"));
+    codification_->globalCode->setToolTip(
+        QStringLiteral("Internal logic (private) of the module, accessable from all the services"));
+    codification_->editStartup->setToolTip(
+        QStringLiteral("Logic executed at starting time, before beginning to serve "
+                       "service requests"));
+    codification_->editPreEnding->setToolTip(
+        QStringLiteral("Logic executed at finishing time, just BEFORE ending all the "
+                       "pendant requests to services"));
+    codification_->editPostEnding->setToolTip(
+        QStringLiteral("Logic executed at finishing time, just AFTER ending all the "
+                       "pendant requests to services"));
+    implementation_->external->setToolTip(QStringLiteral("External Including data / code"));
+    implementation_->externalCode->setToolTip(
+        QStringLiteral("External Compilation / Linking code"));
+    implementation_->externalPassive->setToolTip(
+        QStringLiteral("Files that are simply copied into the generated target directory"));
+    fillLanguages();
+    createPlatformOptions();
+    generation_->fillGenerators();
+    generation_->describeGenerator();
+    moduleClosed();
+}
+
+void MainForm::groupDeselected() {
+    editNewService_->setEnabled(false);
+    popGroupChange_->setEnabled(false);
+    popGroupDelete_->setEnabled(false);
+    structural_->services->clear();
+    structural_->servicesFrame->setTitle(QStringLiteral("Services"));
+    structural_->servicesFrame->setEnabled(false);
+    hideServiceDesign();
+}
+
+void MainForm::serviceDeselected() {
+    enableServiceCommands(false);
+    hideServiceDesign();
+}
+
+void MainForm::enableServiceCommands(bool enabled) {
+    popServiceChange_->setEnabled(enabled);
+    popServiceEditCode_->setEnabled(enabled);
+    popServiceDelete_->setEnabled(enabled);
+}
+
+void MainForm::hideServiceDesign() {
+    structural_->design->hide();
+    structural_->input->hide();
+    structural_->output->hide();
+    codification_->serviceFrame->hide();
+}
+
+void MainForm::dataButtonsFollowAuto(DataFrame* frame) {
+    frame->set->setEnabled(!frame->automatic->isChecked());
+    frame->discard->setEnabled(!frame->automatic->isChecked());
+}
+
+void MainForm::showModuleIds() {
+    structural_->moduleName->setText(trimBlanks(engine::moduleName()));
+    structural_->moduleDescription->setText(trimBlanks(engine::moduleDescription()));
 }
 
 void MainForm::pageVisibility() {
@@ -489,26 +513,25 @@ void MainForm::pageVisibility() {
     QWidget* shown = nullptr;
     if (oxaPresent_) {
         if (key1 == QLatin1String("portable")) {
-            shown = key2 == QLatin1String("codification") ? frameCodification_ : frameStructural_;
+            shown = key2 == QLatin1String("codification") ? static_cast<QWidget*>(codification_)
+                                                          : structural_;
         } else if (key1 == QLatin1String("nonportable")) {
-            shown = frameNonPortable_;
+            shown = nonPortable_;
         } else {
-            shown = frameImplementation_;
+            shown = implementation_;
         }
     }
-    for (QWidget* frame :
-         {frameStructural_, frameCodification_, frameNonPortable_, frameImplementation_}) {
+    for (QWidget* frame : pages()) {
         frame->setVisible(frame == shown);
     }
 }
 
 void MainForm::showModule() {
     WaitCursor wait;
-    EngineBuffer name(32), description(2048);
-    NameOXAModule(name.data(), 32);
-    DescriptionOXAModule(description.data(), 2048);
+    const QString name = engine::moduleName();
+    const QString description = engine::moduleDescription();
     const int priority = OXAModulePriority();
-    panelIds_->setText(name.text() + " ");
+    panelIds_->setText(name + " ");
     panelPriority_->setText(QString::number(priority) + " ");
     fileClose_->setEnabled(true);
     fileSaveAs_->setEnabled(true);
@@ -520,47 +543,46 @@ void MainForm::showModule() {
     popServiceAdd_->setEnabled(true);
     popGroupChange_->setEnabled(false);
     popGroupDelete_->setEnabled(false);
-    popServiceChange_->setEnabled(false);
-    popServiceEditCode_->setEnabled(false);
-    popServiceDelete_->setEnabled(false);
-    labelOxaName_->setToolTip(oxaPath_);
-    labelOxaName_->setText(name.trimmed());
-    labelOxaDescr_->setText(description.trimmed());
-    labelOxaName_->setEnabled(true);
-    labelOxaDescr_->setEnabled(true);
+    enableServiceCommands(false);
+    structural_->moduleName->setToolTip(oxaPath_);
+    structural_->moduleName->setText(trimBlanks(name));
+    structural_->moduleDescription->setText(trimBlanks(description));
+    structural_->moduleName->setEnabled(true);
+    structural_->moduleDescription->setEnabled(true);
     oxaRelprioOld_ = -1;
-    commandClientList_->setEnabled(true);
-    commandBetaEventList_->setEnabled(true);
-    commandGenInfo_->setEnabled(true);
-    commandPredefinitions_->setEnabled(true);
+    structural_->dependencyList->setEnabled(true);
+    structural_->signalList->setEnabled(true);
+    structural_->generalInfo->setEnabled(true);
+    structural_->predefinitions->setEnabled(true);
     suspendEvents();
-    listServices_->clear();
-    listGroups_->clear();
+    structural_->services->clear();
+    structural_->groups->clear();
     resumeEvents();
     fillGroups();
-    frameGroups_->setEnabled(true);
-    frameServices_->setTitle(QStringLiteral("Services"));
-    frameServices_->setEnabled(false);
-    frameServ_->hide();
-    frameInputData_->hide();
-    frameOutputData_->hide();
-    frameOxaCodeEdition_->setEnabled(true);
-    for (QPushButton* b : {commandGlobalData_, commandGlobalCode_, commandEditStartup_,
-                           commandEditPreEnding_, commandEditPostEnding_}) {
+    structural_->groupsFrame->setEnabled(true);
+    structural_->servicesFrame->setTitle(QStringLiteral("Services"));
+    structural_->servicesFrame->setEnabled(false);
+    structural_->design->hide();
+    structural_->input->hide();
+    structural_->output->hide();
+    codification_->sectionsFrame->setEnabled(true);
+    for (QPushButton* b :
+         {codification_->globalData, codification_->globalCode, codification_->editStartup,
+          codification_->editPreEnding, codification_->editPostEnding}) {
         b->setEnabled(true);
     }
-    frameCodLang_->setEnabled(true);
+    codification_->languageFrame->setEnabled(true);
     showModuleLanguage();
-    frameCompilationData_->setEnabled(true);
-    if (chosenPlatform() < 0 && !platformButtons_.empty()) {
+    nonPortable_->frame->setEnabled(true);
+    if (chosenPlatform() < 0 && !nonPortable_->platformButtons.empty()) {
         suspendEvents();
-        platformButtons_.front()->setChecked(true);
+        nonPortable_->platformButtons.front()->setChecked(true);
         resumeEvents();
     }
     refreshDeportabilization();
-    frameServiceCodification_->hide();
-    frameImplementation_->setEnabled(true);
-    frameNonPortable_->setEnabled(true);
+    codification_->serviceFrame->hide();
+    implementation_->setEnabled(true);
+    nonPortable_->setEnabled(true);
     pageVisibility();
     languageRefresh();
     clearModified();
@@ -574,21 +596,18 @@ void MainForm::moduleClosed() {
     }
     panelIds_->setText(QString());
     panelPriority_->setText(QString());
-    labelOxaName_->setText(QString());
-    labelOxaName_->setToolTip(QString());
-    labelOxaDescr_->setText(QString());
-    labelOxaName_->setEnabled(false);
-    labelOxaDescr_->setEnabled(false);
+    structural_->moduleName->setText(QString());
+    structural_->moduleName->setToolTip(QString());
+    structural_->moduleDescription->setText(QString());
+    structural_->moduleName->setEnabled(false);
+    structural_->moduleDescription->setEnabled(false);
     suspendEvents();
-    listGroups_->clear();
-    listServices_->clear();
-    listDeportabilization_->clear();
-    comboSelect_->clear();
+    structural_->groups->clear();
+    structural_->services->clear();
+    nonPortable_->components->clear();
+    nonPortable_->componentChoice->clear();
     resumeEvents();
-    frameServ_->hide();
-    frameInputData_->hide();
-    frameOutputData_->hide();
-    frameServiceCodification_->hide();
+    hideServiceDesign();
     pageVisibility();
 }
 
@@ -623,7 +642,7 @@ bool MainForm::closeModuleAsking(bool checkDeportabilization) {
         oxaPresent_ = false;
         clearModified();
         oxaPath_.clear();
-        updateView(3);
+        updateView(ViewUpdate::ModuleClosed);
     } else {
         routines_.warning(QStringLiteral("Close Module"),
                           QStringLiteral("Impossible to close module"));
@@ -640,19 +659,19 @@ void MainForm::newModule() {
     if (!ids.accepted) {
         return;
     }
-    if (CreateNewOXAModule(toEngine(ids.name).constData(), toEngine(ids.description).constData()) ==
-        0) {
+    if (!engine::createModule(ids.name, ids.description)) {
         routines_.warning(QStringLiteral("Create new Module"),
                           QStringLiteral("Error creating new module"));
     }
     oxaPresent_ = true;
     oxaPath_.clear();
     clearModified();
-    if (AddNewGroupOfServices("<Default group>", "Default group of services") == 0) {
+    if (!engine::addGroup(QStringLiteral("<Default group>"),
+                          QStringLiteral("Default group of services"))) {
         routines_.warning(QStringLiteral("Create new Module"),
                           QStringLiteral("Error creating default group of services"));
     }
-    updateView(2);
+    updateView(ViewUpdate::ModuleShown);
 }
 
 void MainForm::loadModule() {
@@ -671,7 +690,7 @@ void MainForm::loadSucceeded(const QString& path, bool checkExternals) {
     oxaPresent_ = true;
     clearModified();
     oxaPath_ = path;
-    updateView(2);
+    updateView(ViewUpdate::ModuleShown);
     if (checkExternals) {
         checkChangedExternals(0, QStringLiteral("Modified include/compile externals"));
         checkChangedExternals(1, QStringLiteral("Modified linking externals"));
@@ -679,18 +698,17 @@ void MainForm::loadSucceeded(const QString& path, bool checkExternals) {
 }
 
 void MainForm::loadModuleFromFile(const QString& path) {
-    const QByteArray enginePath = toEngine(path);
-    EngineBuffer message(128);
-    int r;
+    QString message;
+    bool loaded;
     {
         WaitCursor wait;
-        r = LoadOXAModule(enginePath.constData(), 128, message.data());
+        loaded = engine::loadModule(path, message);
     }
-    if (r == 1) {
+    if (loaded) {
         loadSucceeded(path, true);
         return;
     }
-    const QString text = message.trimmed();
+    const QString text = trimBlanks(message);
     routines_.warning(QStringLiteral("Load Module"), "Error loading module - " + text);
     if (text.left(14) != QLatin1String("invalid format")) {
         return;
@@ -699,6 +717,11 @@ void MainForm::loadModuleFromFile(const QString& path) {
                           QStringLiteral("Want to transform to the newest format?"))) {
         return;
     }
+    transformAndReload(path);
+}
+
+void MainForm::transformAndReload(const QString& path) {
+    const QByteArray enginePath = toEngine(path);
     std::unique_ptr<FormatTransformer> transformer = options_.transformer();
     QString log;
     int result = 0;
@@ -729,13 +752,13 @@ void MainForm::loadModuleFromFile(const QString& path) {
                           QStringLiteral("Error transforming file"));
         return;
     }
-    EngineBuffer again(128);
-    int reloaded;
+    QString again;
+    bool reloaded;
     {
         WaitCursor wait;
-        reloaded = LoadOXAModule(enginePath.constData(), 128, again.data());
+        reloaded = engine::loadModule(path, again);
     }
-    if (reloaded == 1) {
+    if (reloaded) {
         loadSucceeded(path, false);
     } else {
         routines_.warning(QStringLiteral("Reload File"),
@@ -744,22 +767,20 @@ void MainForm::loadModuleFromFile(const QString& path) {
 }
 
 bool MainForm::prepareGeneralInfoForSave() {
-    EngineBuffer v(16), d(32), a(48), o(512), c(1024);
-    if (GetOXAModuleGeneralInfo(16, v.data(), 32, d.data(), 48, a.data(), 512, o.data(), 1024,
-                                c.data()) == 0) {
+    std::optional<engine::GeneralInfo> info = engine::generalInfo();
+    if (!info) {
         return true;
     }
     bool goOn = true;
-    if (a.trimmed().isEmpty()) {
+    if (trimBlanks(info->author).isEmpty()) {
         routines_.warning(QStringLiteral("Saving Module"),
                           QStringLiteral("The author of the module must be filled in."));
         goOn = false;
     }
     const QString now =
         trimBlanks(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-    if (SetOXAModuleGeneralInfo(toEngine(v.text()).constData(), toEngine(now).constData(),
-                                toEngine(a.text()).constData(), toEngine(o.text()).constData(),
-                                toEngine(c.text()).constData()) == 0) {
+    info->date = now;
+    if (!engine::setGeneralInfo(*info)) {
         routines_.warning(QStringLiteral("Saving Module"),
                           QStringLiteral("Error setting date in general info."));
     }
@@ -768,7 +789,7 @@ bool MainForm::prepareGeneralInfoForSave() {
 
 bool MainForm::saveTo(const QString& path) {
     WaitCursor wait;
-    return SaveOXAModule(toEngine(path).constData()) != 0;
+    return engine::saveModule(path);
 }
 
 bool MainForm::saveModule() {
@@ -784,7 +805,7 @@ bool MainForm::saveModule() {
         return false;
     }
     clearModified();
-    updateView(18);
+    updateView(ViewUpdate::ModulePath);
     return true;
 }
 
@@ -804,25 +825,22 @@ bool MainForm::saveModuleAs() {
     }
     oxaPath_ = path;
     clearModified();
-    updateView(18);
+    updateView(ViewUpdate::ModulePath);
     return true;
 }
 
 void MainForm::changeModuleIds() {
-    EngineBuffer name(32), description(2048);
-    NameOXAModule(name.data(), 32);
-    DescriptionOXAModule(description.data(), 2048);
     NameAndDescription ids = routines_.askNameAndDescription(
-        QStringLiteral("Change Module IDs"), name.trimmed(), description.trimmed(), 32, 2048);
+        QStringLiteral("Change Module IDs"), trimBlanks(engine::moduleName()),
+        trimBlanks(engine::moduleDescription()), 32, 2048);
     if (!ids.accepted) {
         return;
     }
     const QString newName = trimBlanks(ids.name);
-    if (ChangeNameDescriptionOXAModule(toEngine(newName).constData(),
-                                       toEngine(trimBlanks(ids.description)).constData()) != 0) {
+    if (engine::renameModule(newName, trimBlanks(ids.description))) {
         panelIds_->setText(newName + " ");
         setModified();
-        updateView(16);
+        updateView(ViewUpdate::ModuleIds);
     } else {
         routines_.plain(QStringLiteral("Change name and description"),
                         QStringLiteral("Error in name or description"));
@@ -858,9 +876,7 @@ void MainForm::checkChangedExternals(int kind, const QString& caption) {
     int changed = 0;
     const int n = NumberOfExternalDataEntries(kind);
     for (int j = 0; j < n; ++j) {
-        EngineBuffer path(256), name(128), date(128);
-        if (RetrieveExternalDataEntry(kind, j, path.data(), name.data(), date.data(), 256, 128,
-                                      128) == 0) {
+        if (!engine::externalEntry(kind, j)) {
             ++changed;  // an entry that cannot be read is listed as marked
         } else if (CheckModificationsDataEntry(kind, j) == 0) {
             ++changed;
@@ -887,12 +903,12 @@ void MainForm::extractExternalsFromDsp() {
     }
     const bool replace = routines_.askOk(QStringLiteral("Add to Current External Code"),
                                          QStringLiteral("Clear current external code?"));
-    int r;
+    bool read;
     {
         WaitCursor wait;
-        r = ReadExternalCodeFromDSP(toEngine(path).constData());
+        read = engine::readProjectExternals(path);
     }
-    if (r == 0) {
+    if (!read) {
         routines_.warning(QStringLiteral("ERROR"), QStringLiteral("Error reading external code."));
         return;
     }

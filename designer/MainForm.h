@@ -1,7 +1,8 @@
-// MainForm: the designer's main window. It keeps only the view state (is a
-// module present, its path, is it modified, the selected group and
-// service); every value it shows is read from the engine and every edit is
-// written back at once.
+// MainForm: the designer's main window. It keeps the menus, the tabs and
+// the view state (is a module present, its path, is it modified, the
+// selected group and service); its pages (Pages.h) own their controls, and
+// MainForm connects them to its commands. Every value it shows is read from
+// the engine (Engine.h) and every edit is written back at once.
 //
 // Names: every window and control carries its design name as objectName.
 // Control arrays are named by the array name followed by the index
@@ -20,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "Engine.h"
 #include "FormatTransformer.h"
 #include "Routines.h"
 
@@ -43,7 +45,12 @@ class QVBoxLayout;
 namespace orven::designer {
 
 class ClickableLabel;
+class CodificationPage;
+class DataFrame;
 class GenerationPage;
+class ImplementationPage;
+class NonPortablePage;
+class StructuralPage;
 class SplashWindow;
 struct EditorContext;
 class TextBox;
@@ -62,7 +69,7 @@ class MainForm : public QMainWindow {
     ~MainForm() override;
 
     // Start-up: splash window, the "externals" check, the engine's
-    // initialisation and view update 0. False after the critical stop (the
+    // initialisation and ViewUpdate::Start. False after the critical stop (the
     // window is then closed and must not be shown).
     bool startUp();
     // Shut-down, also run when the window closes: the module is closed
@@ -80,7 +87,27 @@ class MainForm : public QMainWindow {
     void clearModified();
     void suspendEvents() { noEvents_ = true; }
     void resumeEvents() { noEvents_ = false; }
-    void updateView(int code);
+    // What changed, so what the window shows again; the numbers are the
+    // view-update codes the designer has always had.
+    enum class ViewUpdate {
+        Start = 0,                 // start-up: tips, lists and the closed view
+        Pages = 1,                 // the tabs chose another page
+        ModuleShown = 2,           // a module was created or loaded
+        ModuleClosed = 3,          // no module
+        GroupSelected = 4,         // the services of the selected group
+        ServiceSelected = 5,       // the design of the selected service
+        ServiceDetails = 6,        // the selected service changed
+        Deportabilization = 7,     // the chosen platform's components
+        GeneratorDescription = 8,  // the chosen generator
+        GroupDeselected = 10,      // the selected group was deleted
+        ServiceDeselected = 12,    // the selected service was deleted
+        InputDataButtons = 14,     // Set and Discard follow Auto
+        OutputDataButtons = 15,
+        ModuleIds = 16,   // the module's name and description changed
+        ModulePath = 18,  // the module's file changed
+        Language = 19,    // the module's language changed
+    };
+    void updateView(ViewUpdate code);
     void updateCaption();
 
     // Module commands.
@@ -132,6 +159,8 @@ class MainForm : public QMainWindow {
     void showGeneralInfo();
     QString selectedGroup() const;
     QString selectedService() const;
+    // The selected service in the engine.
+    engine::Service selected() const;
 
     // Codification page: the language list.
     void languageChosen(int position);
@@ -171,19 +200,30 @@ class MainForm : public QMainWindow {
   private:
     void buildMenus();
     void buildPages();
-    QWidget* buildStructuralPage();
-    QWidget* buildCodificationPage();
-    QWidget* buildNonPortablePage();
-    QWidget* buildImplementationPage();
+    // The four pages in the order of the client area.
+    std::array<QWidget*, 4> pages() const;
+    // The commands behind the controls of each page.
+    void connectStructuralPage();
+    void connectCodificationPage();
+    void connectNonPortablePage();
     void buildStatusBar();
     void criticalStop();
 
-    void showModule();      // view update 2
-    void moduleClosed();    // view update 3
-    void pageVisibility();  // view update 1
+    void showModule();         // ViewUpdate::ModuleShown
+    void moduleClosed();       // ViewUpdate::ModuleClosed
+    void pageVisibility();     // ViewUpdate::Pages
+    void startView();          // ViewUpdate::Start
+    void groupDeselected();    // ViewUpdate::GroupDeselected
+    void serviceDeselected();  // ViewUpdate::ServiceDeselected
+    void dataButtonsFollowAuto(DataFrame* frame);
+    // No service shown: its design, its data and its codification hidden.
+    void hideServiceDesign();
+    // The pop-up entries that act on the selected service.
+    void enableServiceCommands(bool enabled);
+    void showModuleIds();  // ViewUpdate::ModuleIds
     void fillGroups();
     void fillServiceDesign();
-    void refreshServiceDetails();  // view update 6
+    void refreshServiceDetails();  // ViewUpdate::ServiceDetails
     void showCharacteristics(int type, const QString& chars);
     void showDataFrames(int type, const QString& chars);
     QString readCharacteristics(bool* ok) const;
@@ -192,10 +232,24 @@ class MainForm : public QMainWindow {
     void fillLanguages();
     void showModuleLanguage();
     void createPlatformOptions();
-    void refreshDeportabilization();  // view update 7
+    void refreshDeportabilization();  // ViewUpdate::Deportabilization
     void fillPlatform(int platform);
-    void languageRefresh();  // view update 19
+    void languageRefresh();  // ViewUpdate::Language
+    // The parts of "Get signal...": an event of this module, an event of
+    // another module's file (on which the module then depends), a
+    // notification of this module; a signal chosen in the list of defined
+    // signals and read (false when none is chosen or the read fails, which
+    // shows title and error).
+    void takeOwnEvent();
+    void takeOtherModuleEvent();
+    void takeNotification();
+    bool chooseDefinedSignal(const QString& title, const QString& error, QString& name,
+                             QString& kind);
+    void dependOnModule(const QString& module);
     void loadSucceeded(const QString& path, bool checkExternals);
+    // A module file of an older format: transformed to the newest (the log
+    // shown) and loaded again.
+    void transformAndReload(const QString& path);
     bool saveTo(const QString& path);
     // Connects the code-section, service-code and external buttons and adds
     // the generation part of the implementation page (CodeSections.cpp).
@@ -243,78 +297,14 @@ class MainForm : public QMainWindow {
     // Tabs, pages and status bar.
     QTabBar* tabStrip1_ = nullptr;
     QTabBar* tabStrip2_ = nullptr;
-    QWidget* frameStructural_ = nullptr;
-    QWidget* frameCodification_ = nullptr;
-    QWidget* frameNonPortable_ = nullptr;
-    QWidget* frameImplementation_ = nullptr;
+    StructuralPage* structural_ = nullptr;
+    CodificationPage* codification_ = nullptr;
+    NonPortablePage* nonPortable_ = nullptr;
+    ImplementationPage* implementation_ = nullptr;
     ClickableLabel* panelIds_ = nullptr;
     ClickableLabel* panelPriority_ = nullptr;
     ClickableLabel* imageModified_ = nullptr;
     ClickableLabel* image1_ = nullptr;
-
-    // Structural page.
-    QGroupBox* frameOxaGenerals_ = nullptr;
-    ClickableLabel* labelOxaName_ = nullptr;
-    ClickableLabel* labelOxaDescr_ = nullptr;
-    QPushButton* commandPredefinitions_ = nullptr;
-    QPushButton* commandBetaEventList_ = nullptr;
-    QPushButton* commandClientList_ = nullptr;
-    QPushButton* commandGenInfo_ = nullptr;
-    QGroupBox* frameGroups_ = nullptr;
-    QListWidget* listGroups_ = nullptr;
-    QGroupBox* frameServices_ = nullptr;
-    QListWidget* listServices_ = nullptr;
-    QGroupBox* frameServ_ = nullptr;
-    QButtonGroup* typeGroup_ = nullptr;
-    std::array<QRadioButton*, 3> optionType_{};
-    QGroupBox* frameBetaEventHandler_ = nullptr;
-    QPushButton* commandWizardEvent_ = nullptr;
-    QLineEdit* textCodeBeta_ = nullptr;
-    QLabel* labelBetaModule_ = nullptr;
-    QLineEdit* textBetaModule_ = nullptr;
-    QLabel* labelServRelPrio_ = nullptr;
-    QLineEdit* textRelPrio_ = nullptr;
-    QScrollBar* vscrollRelPrio_ = nullptr;
-    QLabel* labelDynPrio_ = nullptr;
-    QGroupBox* frameCharacteristics_ = nullptr;
-    std::array<QCheckBox*, 6> checkChars_{};
-    QGroupBox* frameInputData_ = nullptr;
-    TextBox* inputText_ = nullptr;
-    QPushButton* setInput_ = nullptr;
-    QPushButton* discardInput_ = nullptr;
-    QCheckBox* autoIn_ = nullptr;
-    QGroupBox* frameOutputData_ = nullptr;
-    TextBox* outputText_ = nullptr;
-    QPushButton* setOutput_ = nullptr;
-    QPushButton* discardOutput_ = nullptr;
-    QCheckBox* autoOut_ = nullptr;
-
-    // Codification page.
-    QGroupBox* frameCodLang_ = nullptr;
-    QComboBox* comboLang_ = nullptr;
-    QGroupBox* frameServiceCodification_ = nullptr;
-    QLabel* labelSrvSelected_ = nullptr;
-    QPushButton* commandEditCode_ = nullptr;
-    QGroupBox* frameOxaCodeEdition_ = nullptr;
-    QPushButton* commandGlobalData_ = nullptr;
-    QPushButton* commandGlobalCode_ = nullptr;
-    QPushButton* commandEditStartup_ = nullptr;
-    QPushButton* commandEditPreEnding_ = nullptr;
-    QPushButton* commandEditPostEnding_ = nullptr;
-
-    // Non-portable page.
-    QGroupBox* frameCompilationData_ = nullptr;
-    QVBoxLayout* platformOptions_ = nullptr;
-    QButtonGroup* platformGroup_ = nullptr;
-    std::vector<QRadioButton*> platformButtons_;
-    QListWidget* listDeportabilization_ = nullptr;
-    QComboBox* comboSelect_ = nullptr;
-
-    // Implementation page.
-    QGroupBox* frame3_ = nullptr;
-    QPushButton* commandExternal_ = nullptr;
-    QPushButton* commandExtCode_ = nullptr;
-    QPushButton* commandExtPassive_ = nullptr;
     GenerationPage* generation_ = nullptr;
 };
 

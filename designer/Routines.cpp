@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "Engine.h"
 #include "NameDescrDialog.h"
 #include "Texts.h"
-#include "orven.h"
 
 #ifndef ORVEN_HELP_DIR
 #define ORVEN_HELP_DIR ""
@@ -37,7 +37,7 @@ NameAndDescription Routines::askNameAndDescription(const QString& title, const Q
     if (out.description.isEmpty()) {
         out.description = QStringLiteral("<no description>");
     }
-    if (ValidateDescription(toEngine(out.description).constData()) == 0) {
+    if (!engine::isValidDescription(out.description)) {
         warning(
             QStringLiteral("*** EXPERIMENTAL VALIDATION SERVICE ***"),
             QStringLiteral("From ORVEN MD v1.31, you are encouraged to enter valid descriptions!"));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "Engine.h"
 #include "Routines.h"
 #include "Texts.h"
 #include "orven.h"
@@ -16,47 +17,59 @@
 namespace orven::designer {
 
 bool readSignal(bool other, int position, QString& name, QString& kind, QString& code) {
-    EngineBuffer nameBuffer(128);
-    EngineBuffer codeBuffer(12);
-    char kindOut[2] = {' ', '\0'};
-    int r =
-        other ? ReadOtherDefinedSignal(position, nameBuffer.data(), 128, kindOut, codeBuffer.data(),
-                                       12)
-              : ReadDefinedSignal(position, nameBuffer.data(), 128, kindOut, codeBuffer.data(), 12);
-    name = nameBuffer.text();
-    code = codeBuffer.text();
-    kind = QString(QLatin1Char(kindOut[0]));
-    return r != 0;
+    const std::optional<engine::Signal> signal = engine::signal(position, other);
+    if (!signal) {
+        name.clear();
+        code.clear();
+        kind = QStringLiteral(" ");
+        return false;
+    }
+    name = signal->name;
+    code = signal->code;
+    kind = signal->kind;
+    return true;
+}
+
+int chooseOtherModuleSignal(Routines& routines, QWidget* parent) {
+    const QString path = routines.askFileName(QStringLiteral("Server Module"), FileMode::Open,
+                                              QStringLiteral("*.oxa"));
+    if (path.isEmpty()) {
+        return -1;
+    }
+    const QString title = QStringLiteral("Reading Signal List");
+    bool read;
+    {
+        WaitCursor wait;
+        read = engine::readOtherSignals(path);
+    }
+    if (!read) {
+        routines.warning(title, QStringLiteral("Error reading signals from module"));
+        return -1;
+    }
+    if (NumberOfOtherDefinedSignals() == 0) {
+        routines.warning(title, QStringLiteral("The module defines no signal"));
+        return -1;
+    }
+    auto dialog = std::make_unique<OtherEventsDialog>(routines, parent);
+    dialog->load();
+    routines.showModal(*dialog);
+    const int index = dialog->selectedIndex();
+    return dialog->flag() == 1 ? index : -1;
 }
 
 BetaEventListDialog::BetaEventListDialog(Routines& routines, QWidget* parent)
     : FlagDialog(routines, parent, QStringLiteral("Dialog_betaeventlist"),
                  QStringLiteral("Signals Defined")) {
-    auto* layout = new QVBoxLayout(this);
-    labelNumber_ = new QLabel(this);
-    labelNumber_->setObjectName(QStringLiteral("Label_number"));
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("List_Events"));
-    layout->addWidget(labelNumber_);
-    auto* row = new QHBoxLayout;
-    row->addWidget(list_, 1);
-    auto* buttons = new QVBoxLayout;
-    QPushButton* add = button(QStringLiteral("Command_add"), QStringLiteral("Add"));
-    QPushButton* remove = button(QStringLiteral("Command_remove"), QStringLiteral("Remove"));
-    QPushButton* clear = button(QStringLiteral("Command_clear"), QStringLiteral("Clear list"));
-    QPushButton* close = button(QStringLiteral("OKButton"), QStringLiteral("Close"));
-    for (QPushButton* b : {add, remove, clear}) {
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    buttons->addWidget(close);
-    row->addLayout(buttons);
-    layout->addLayout(row);
-    connect(add, &QPushButton::clicked, this, &BetaEventListDialog::add);
-    connect(remove, &QPushButton::clicked, this, &BetaEventListDialog::remove);
-    connect(clear, &QPushButton::clicked, this, &BetaEventListDialog::clearList);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    const ListParts parts =
+        buildList(QStringLiteral("List_Events"), {{"Command_add", "Add"},
+                                                  {"Command_remove", "Remove"},
+                                                  {"Command_clear", "Clear list"},
+                                                  {"OKButton", "Close"}});
+    labelNumber_ = parts.count;
+    list_ = parts.list;
+    connect(parts.buttons[0], &QPushButton::clicked, this, &BetaEventListDialog::add);
+    connect(parts.buttons[1], &QPushButton::clicked, this, &BetaEventListDialog::remove);
+    connect(parts.buttons[2], &QPushButton::clicked, this, &BetaEventListDialog::clearList);
     resize(460, 300);
 }
 
@@ -95,8 +108,7 @@ void BetaEventListDialog::add() {
     if (!accepted) {
         return;
     }
-    if (AddNewDefinedSignal(toEngine(name).constData(), notification ? "N" : "E",
-                            toEngine(code).constData()) != 0) {
+    if (engine::addSignal(name, notification, code)) {
         setFlag(1);
         fill();
     } else {

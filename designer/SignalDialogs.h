@@ -62,4 +62,10 @@ class OtherEventsDialog : public FlagDialog {
 // list into name, kind letter and code; false when the read fails.
 bool readSignal(bool other, int position, QString& name, QString& kind, QString& code);
 
+// Asks for a module file, reads the signals it defines and lets the user
+// choose one of them (Dialog_otherevents): its position in the other
+// module's list, or -1 (after a warning when the file cannot be read or
+// defines no signal).
+int chooseOtherModuleSignal(Routines& routines, QWidget* parent);
+
 }  // namespace orven::designer

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "Engine.h"
 #include "Routines.h"
 #include "Texts.h"
 #include "Widgets.h"
@@ -66,26 +67,23 @@ bool GenInfoDialog::load() {
     author_->setMaxLength(48);
     otherDependencies_->setMaxLength(512);
     comments_->setMaxLength(1024);
-    EngineBuffer v(16), d(32), a(48), o(512), c(1024);
-    if (GetOXAModuleGeneralInfo(16, v.data(), 32, d.data(), 48, a.data(), 512, o.data(), 1024,
-                                c.data()) == 0) {
+    const std::optional<engine::GeneralInfo> info = engine::generalInfo();
+    if (!info) {
         routines_.warning(QString(), QStringLiteral("Error reading information"));
         return false;
     }
-    version_->setText(v.text());
-    date_->setText(d.text());
-    author_->setText(a.text());
-    otherDependencies_->setText(o.text());
-    comments_->setText(c.text());
+    version_->setText(info->version);
+    date_->setText(info->date);
+    author_->setText(info->author);
+    otherDependencies_->setText(info->otherDependencies);
+    comments_->setText(info->comments);
     return true;
 }
 
 void GenInfoDialog::update() {
     setFlag(1);
-    if (SetOXAModuleGeneralInfo(
-            toEngine(version_->text()).constData(), toEngine(date_->text()).constData(),
-            toEngine(author_->text()).constData(), toEngine(otherDependencies_->text()).constData(),
-            toEngine(comments_->text()).constData()) == 0) {
+    if (!engine::setGeneralInfo({version_->text(), date_->text(), author_->text(),
+                                 otherDependencies_->text(), comments_->text()})) {
         routines_.warning(QString(), QStringLiteral("Error recording information"));
     }
 }
@@ -109,10 +107,7 @@ CompactedDialog::CompactedDialog(Routines& routines, QWidget* parent)
     layout->addWidget(text_);
     auto* buttons = new QHBoxLayout;
     auto make = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
+        return dialogButton(this, name, caption);
     };
     QPushButton* interpret = make("Command_interpret", "INTERPRET");
     QPushButton* clear = make("Command_clear", "Clear text");

@@ -11,6 +11,7 @@
 #include "Routines.h"
 #include "SmallDialogs.h"
 #include "Texts.h"
+#include "Widgets.h"
 
 namespace orven::designer {
 
@@ -31,10 +32,7 @@ TransformerDialog::TransformerDialog(Routines& routines, FormatTransformer& tran
     layout->addWidget(frame_);
     auto* buttons = new QHBoxLayout;
     auto make = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
+        return dialogButton(this, name, caption);
     };
     QPushButton* read = make("Command_readformat", "Consult file format...");
     QPushButton* convert = make("Command_convert", "Transform...");

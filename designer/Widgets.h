@@ -4,8 +4,32 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <utility>
 
 namespace orven::designer {
+
+// A new widget carrying its design name as objectName; the further
+// arguments go to its constructor (named<QLabel>("Label1", caption, parent)).
+template <class W, class... Args>
+W* named(const char* name, Args&&... args) {
+    auto* widget = new W(std::forward<Args>(args)...);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// A push button with its design name and caption.
+inline QPushButton* namedButton(QWidget* parent, const char* name, const char* caption) {
+    return named<QPushButton>(name, QString::fromLatin1(caption), parent);
+}
+
+// A button of a dialog: named, and not pressed by the Enter key unless it
+// is made the default.
+inline QPushButton* dialogButton(QWidget* parent, const char* name, const char* caption) {
+    QPushButton* button = namedButton(parent, name, caption);
+    button->setAutoDefault(false);
+    return button;
+}
 
 // A label that reports a left click.
 class ClickableLabel : public QLabel {

@@ -13,6 +13,7 @@
 
 #include "CodeEditor.h"
 #include "DependencyDialogs.h"
+#include "Engine.h"
 #include "Routines.h"
 #include "SignalDialogs.h"
 #include "Texts.h"
@@ -35,24 +36,11 @@ QLabel* label(QWidget* parent, const char* name, const char* caption) {
 }
 
 QString identifierOf(const QString& text) {
-    EngineBuffer out(32);
-    ConvertToIdentifier(toEngine(text).constData(), out.data(), 32);
-    return out.trimmed();
+    return trimBlanks(engine::identifier(text));
 }
 
 QString thisModuleName() {
-    EngineBuffer name(32);
-    NameOXAModule(name.data(), 32);
-    return name.trimmed();
-}
-
-// The "Accept Wizard" and "Dismiss Wizard" buttons of a wizard.
-QHBoxLayout* wizardButtons(QPushButton* ok, QPushButton* cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
+    return trimBlanks(engine::moduleName());
 }
 
 // The time-interval frame of the request wizards.
@@ -121,16 +109,12 @@ RequestWizard::RequestWizard(Routines& routines, QWidget* parent)
     checkAddDep_ = new QCheckBox(QStringLiteral("Add to \"client of\" list"), this);
     checkAddDep_->setObjectName(QStringLiteral("Check_adddep"));
     layout->addWidget(checkAddDep_);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("Accept Wizard"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Dismiss Wizard"));
-    layout->addLayout(wizardButtons(ok, cancel));
+    layout->addLayout(wizardButtons());
     new TimeFields(this, textMin_, textMax_);
 
     connect(own, &QPushButton::clicked, this, &RequestWizard::fromOwn);
     connect(deps, &QPushButton::clicked, this, &RequestWizard::fromDependencies);
     connect(file, &QPushButton::clicked, this, &RequestWizard::fromFile);
-    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
 }
 
 QString RequestWizard::serviceName() const {
@@ -249,7 +233,7 @@ void RequestWizard::fromFile() {
     if (path.isEmpty()) {
         return;
     }
-    if (LoadOtherModuleAsDependencies(toEngine(path).constData()) == 0) {
+    if (!engine::loadOtherServices(path)) {
         routines_.warning(QString(), QStringLiteral("Error reading services from module"));
         return;
     }
@@ -309,14 +293,10 @@ DynamicRequestWizard::DynamicRequestWizard(Routines& routines, QWidget* parent)
         this);
     notes->setObjectName(QStringLiteral("Label_notes"));
     layout->addWidget(notes);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("Accept Wizard"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Dismiss Wizard"));
-    layout->addLayout(wizardButtons(ok, cancel));
+    layout->addLayout(wizardButtons());
     new TimeFields(this, textMin_, textMax_);
     connect(checkFromOwn_, &QCheckBox::toggled, textModule_,
             [this](bool on) { textModule_->setVisible(!on); });
-    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
 }
 
 bool DynamicRequestWizard::fromThisModule() const {
@@ -376,13 +356,9 @@ SendBetaEventWizard::SendBetaEventWizard(Routines& routines, QWidget* parent)
     checkAddDep_ = new QCheckBox(QStringLiteral("Add to \"client of\" list"), this);
     checkAddDep_->setObjectName(QStringLiteral("Check_adddep"));
     layout->addWidget(checkAddDep_);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("Accept Wizard"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Dismiss Wizard"));
-    layout->addLayout(wizardButtons(ok, cancel));
+    layout->addLayout(wizardButtons());
     connect(own, &QPushButton::clicked, this, &SendBetaEventWizard::fromOwn);
     connect(other, &QPushButton::clicked, this, &SendBetaEventWizard::fromOther);
-    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
 }
 
 QString SendBetaEventWizard::eventName() const {
@@ -431,25 +407,8 @@ void SendBetaEventWizard::fromOwn() {
 }
 
 void SendBetaEventWizard::fromOther() {
-    const QString path = routines_.askFileName(QStringLiteral("Server Module"), FileMode::Open,
-                                               QStringLiteral("*.oxa"));
-    if (path.isEmpty()) {
-        return;
-    }
-    const QString listTitle = QStringLiteral("Reading Signal List");
-    if (ReadOtherModuleDefinedSignals(toEngine(path).constData()) == 0) {
-        routines_.warning(listTitle, QStringLiteral("Error reading signals from module"));
-        return;
-    }
-    if (NumberOfOtherDefinedSignals() == 0) {
-        routines_.warning(listTitle, QStringLiteral("The module defines no signal"));
-        return;
-    }
-    auto dialog = std::make_unique<OtherEventsDialog>(routines_, this);
-    dialog->load();
-    routines_.showModal(*dialog);
-    const int index = dialog->selectedIndex();
-    if (dialog->flag() != 1 || index < 0) {
+    const int index = chooseOtherModuleSignal(routines_, this);
+    if (index < 0) {
         return;
     }
     const QString title = QStringLiteral("Send Beta Event Wizard");
@@ -465,9 +424,7 @@ void SendBetaEventWizard::fromOther() {
     }
     eventName_->setText(trimBlanks(name));
     eventCode_->setText(trimBlanks(code));
-    EngineBuffer module(32);
-    OtherDefinedSignalsModuleName(module.data(), 32);
-    moduleText_->setText(module.trimmed());
+    moduleText_->setText(trimBlanks(engine::otherSignalsModule()));
     eventModule_->setText(identifierOf(moduleText_->text()));
 }
 
@@ -494,12 +451,8 @@ SendNotificationWizard::SendNotificationWizard(Routines& routines, QWidget* pare
     grid->addWidget(label(this, "Label_eventcode", "Code of the Notification:"), 1, 0);
     grid->addWidget(eventCode_, 1, 1);
     layout->addLayout(grid);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("Accept Wizard"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Dismiss Wizard"));
-    layout->addLayout(wizardButtons(ok, cancel));
+    layout->addLayout(wizardButtons());
     connect(own, &QPushButton::clicked, this, &SendNotificationWizard::fromOwn);
-    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
 }
 
 QString SendNotificationWizard::notificationName() const {

@@ -250,8 +250,14 @@ bool calculatePriorities(const Application& application, std::vector<ModulePrior
     for (const ApplicationUnit& unit : application.units) {
         const int u = unitPosition(unit.name);
         for (const ApplicationModule& module : unit.modules) {
-            char message[512] = {};
-            if (AddModuleToConceptualUnit(u, module.path.c_str(), sizeof message, message) == 0) {
+            int added = 0;
+            const std::string message = callOnce(
+                kMessageBytes,
+                [&](char* b, int n) {
+                    return AddModuleToConceptualUnit(u, module.path.c_str(), n, b);
+                },
+                &added);
+            if (added == 0) {
                 error = where(module) + ": " + message;
                 return false;
             }

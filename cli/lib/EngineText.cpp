@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "orven.h"
@@ -27,6 +28,47 @@ std::string readEngineText(const std::function<int(char*, int)>& read, int* resu
     }
 }
 
+std::vector<std::string> readEngineTexts(std::size_t count,
+                                         const std::function<int(char* const*, int)>& read,
+                                         int* result) {
+    constexpr std::size_t kLimit = std::size_t{256} << 20;
+    std::size_t size = 256;
+    std::vector<std::vector<char>> buffers(count);
+    std::vector<char*> pointers(count);
+    for (;;) {
+        for (std::size_t i = 0; i < count; ++i) {
+            buffers[i].assign(size, '\0');
+            pointers[i] = buffers[i].data();
+        }
+        const int r = read(pointers.data(), static_cast<int>(size));
+        if (result != nullptr) {
+            *result = r;
+        }
+        bool full = false;
+        for (const std::vector<char>& b : buffers) {
+            full = full || ::strnlen(b.data(), size) + 1 >= size;
+        }
+        // A text that filled its buffer may have been cut: try larger ones.
+        if (!full || size >= kLimit) {
+            std::vector<std::string> texts;
+            for (const std::vector<char>& b : buffers) {
+                texts.emplace_back(b.data(), ::strnlen(b.data(), size));
+            }
+            return texts;
+        }
+        size = size * 4 > kLimit ? kLimit : size * 4;
+    }
+}
+
+std::string callOnce(std::size_t bytes, const std::function<int(char*, int)>& call, int* result) {
+    std::vector<char> buffer(std::max<std::size_t>(bytes, 1), '\0');
+    const int r = call(buffer.data(), static_cast<int>(buffer.size()));
+    if (result != nullptr) {
+        *result = r;
+    }
+    return std::string(buffer.data(), ::strnlen(buffer.data(), buffer.size()));
+}
+
 EngineSession::~EngineSession() {
     if (started_) {
         FinalizeOrvenInterface();
@@ -34,21 +76,37 @@ EngineSession::~EngineSession() {
 }
 
 bool EngineSession::start(const std::string& externalsDirectory, std::string& message) {
-    char buffer[512] = {};
-    if (InitializeOrvenInterface(externalsDirectory.c_str(), "", buffer, sizeof buffer) == 0) {
-        message = buffer;
-        return false;
-    }
-    started_ = true;
-    return true;
+    int r = 0;
+    message = callOnce(
+        kMessageBytes,
+        [&](char* b, int n) {
+            return InitializeOrvenInterface(externalsDirectory.c_str(), "", b, n);
+        },
+        &r);
+    started_ = r != 0;
+    return started_;
 }
 
 bool loadModule(const std::string& path, std::string& message) {
-    // One call: a message never needs more, and loading twice would be waste.
-    std::vector<char> buffer(4096, '\0');
-    const int r = LoadOXAModule(path.c_str(), static_cast<int>(buffer.size()), buffer.data());
-    message = buffer.data();
+    int r = 0;
+    message = callOnce(
+        kMessageBytes, [&](char* b, int n) { return LoadOXAModule(path.c_str(), n, b); }, &r);
     return r != 0;
+}
+
+bool readExternalEntry(int kind, int position, ExternalEntry& entry) {
+    int r = 0;
+    std::vector<std::string> texts = readEngineTexts(
+        3,
+        [&](char* const* b, int size) {
+            return RetrieveExternalDataEntry(kind, position, b[0], b[1], b[2], size, size, size);
+        },
+        &r);
+    if (r == 0) {
+        return false;
+    }
+    entry = ExternalEntry{std::move(texts[0]), std::move(texts[1]), std::move(texts[2])};
+    return true;
 }
 
 std::string currentModuleName() {

@@ -74,22 +74,23 @@ void checkExternals(const std::string& module, bool reload, const GenerationEven
     for (int kind : {0, 1}) {
         const int n = NumberOfExternalDataEntries(kind);
         for (int i = 0; i < n; ++i) {
-            std::vector<char> path(4096, '\0'), name(4096, '\0'), date(128, '\0');
-            if (RetrieveExternalDataEntry(kind, i, path.data(), name.data(), date.data(), 4096,
-                                          4096, 128) == 0) {
+            ExternalEntry entry;
+            if (!readExternalEntry(kind, i, entry)) {
                 continue;
             }
+            const std::string& path = entry.path;
+            const std::string& entryName = entry.name;
             // The entry's file: its directory and its name, shown the
             // native way.
-            std::string file = std::string(path.data());
+            std::string file = path;
             if (!file.empty() && file.back() != '\\' && file.back() != '/') {
                 file += '/';
             }
-            file += name.data();
+            file += entryName;
             std::replace(file.begin(), file.end(), '\\', '/');
             const int state = CheckModificationsDataEntry(kind, i);
             if (state == 0 && reload &&
-                ChangeExternalDataEntry(kind, i, path.data(), name.data()) != 0) {
+                ChangeExternalDataEntry(kind, i, path.c_str(), entryName.c_str()) != 0) {
                 reloaded.push_back(file);
             } else if (state == 0) {
                 changed.push_back(file);
@@ -212,22 +213,22 @@ bool generateModules(const GenerationRequest& request, const GenerationEvents& e
         }
         checkExternals(name, request.reloadExternals, events);
         {
-            std::vector<char> text(4096, '\0');
-            if (ValidateDescriptionsOXAModule(text.data(), static_cast<int>(text.size())) == 0) {
-                events.note("warning: " + name + ": the " + std::string(text.data()) +
-                            " seems invalid");
+            int valid = 1;
+            const std::string text = readEngineText(
+                [](char* b, int n) { return ValidateDescriptionsOXAModule(b, n); }, &valid);
+            if (valid == 0) {
+                events.note("warning: " + name + ": the " + text + " seems invalid");
             }
         }
         step("loaded " + file.shown, watch.lap());
 
         if (request.verify != VerifyMode::kNone) {
             const bool repair = request.verify == VerifyMode::kRepair;
-            // One call with room for any report: a repeated verification
-            // would find its own repairs.
-            std::vector<char> log(std::size_t{4} << 20, '\0');
-            const int r =
-                GeneratorValidate(0, repair ? 1 : 0, log.data(), static_cast<int>(log.size()));
-            const std::string report = log.data();
+            // One call: a repeated verification would find its own repairs.
+            int r = 0;
+            const std::string report = callOnce(
+                kReportBytes,
+                [&](char* b, int n) { return GeneratorValidate(0, repair ? 1 : 0, b, n); }, &r);
             if (r != 1 && !report.empty() && events.report) {
                 events.report(name, report);
             }
@@ -248,10 +249,15 @@ bool generateModules(const GenerationRequest& request, const GenerationEvents& e
         if (k == 0 && request.prepareDirectory && !request.prepareDirectory(error)) {
             return false;
         }
-        std::vector<char> generateError(4096, '\0');
-        if (Generate(0, request.directory.c_str(), static_cast<int>(generateError.size()) - 1,
-                     generateError.data(), request.options.c_str()) == 0) {
-            error = name + ": " + std::string(generateError.data());
+        int generated = 0;
+        const std::string generateError = callOnce(
+            kMessageBytes,
+            [&](char* b, int n) {
+                return Generate(0, request.directory.c_str(), n, b, request.options.c_str());
+            },
+            &generated);
+        if (generated == 0) {
+            error = name + ": " + generateError;
             return false;
         }
         step("generated into " + request.shownDirectory, watch.lap());

@@ -117,16 +117,15 @@ void readExternals(ModuleDoc& doc, const std::string& scratch) {
         const int n = NumberOfExternalDataEntries(kind);
         for (int i = 0; i < n; ++i) {
             ExternalDoc e;
-            std::vector<char> path(4096, '\0'), name(4096, '\0'), date(128, '\0');
-            if (RetrieveExternalDataEntry(kind, i, path.data(), name.data(), date.data(), 4096,
-                                          4096, 128) == 0) {
+            ExternalEntry entry;
+            if (!readExternalEntry(kind, i, entry)) {
                 continue;
             }
             // Shown with the native separator, as the designer shows it.
-            e.path = path.data();
+            e.path = entry.path;
             std::replace(e.path.begin(), e.path.end(), '\\', '/');
-            e.name = name.data();
-            e.date = date.data();
+            e.name = entry.name;
+            e.date = entry.date;
             if (!copies.empty() && !e.name.empty()) {
                 std::ifstream in(fs::path(copies) / e.name, std::ios::binary);
                 if (in) {
@@ -296,6 +295,8 @@ std::string floatText(float value) {
     return text;
 }
 
+// Long on purpose: reads the parts of the current module in the order of
+// the document, one short block per part.
 ModuleDoc readCurrentModule(const std::string& scratchDirectory) {
     ModuleDoc doc;
     doc.name = currentModuleName();
@@ -305,14 +306,14 @@ ModuleDoc readCurrentModule(const std::string& scratchDirectory) {
     doc.language =
         readEngineText([&](char* b, int n) { return GetCodificationLanguageName(language, b, n); });
     {
-        std::vector<char> v(4096), d(4096), a(4096), o(1 << 20), c(1 << 20);
-        GetOXAModuleGeneralInfo(4096, v.data(), 4096, d.data(), 4096, a.data(), 1 << 20, o.data(),
-                                1 << 20, c.data());
-        doc.version = v.data();
-        doc.date = d.data();
-        doc.author = a.data();
-        doc.otherDependencies = o.data();
-        doc.comments = c.data();
+        const std::vector<std::string> info = readEngineTexts(5, [](char* const* b, int n) {
+            return GetOXAModuleGeneralInfo(n, b[0], n, b[1], n, b[2], n, b[3], n, b[4]);
+        });
+        doc.version = info[0];
+        doc.date = info[1];
+        doc.author = info[2];
+        doc.otherDependencies = info[3];
+        doc.comments = info[4];
     }
     for (const SectionName& s : kSections) {
         SectionDoc section;
@@ -327,19 +328,27 @@ ModuleDoc readCurrentModule(const std::string& scratchDirectory) {
     const int signals = NumberOfDefinedSignals();
     for (int i = 0; i < signals; ++i) {
         SignalDoc s;
-        std::vector<char> name(4096, '\0'), code(4096, '\0');
-        if (ReadDefinedSignal(i, name.data(), 4096, &s.kind, code.data(), 4096) != 0) {
-            s.name = name.data();
-            s.code = code.data();
+        int r = 0;
+        const std::vector<std::string> texts = readEngineTexts(
+            2,
+            [&](char* const* b, int n) { return ReadDefinedSignal(i, b[0], n, &s.kind, b[1], n); },
+            &r);
+        if (r != 0) {
+            s.name = texts[0];
+            s.code = texts[1];
             doc.signals.push_back(s);
         }
     }
     const int dependencies = GetNumberOfModuleDependencies();
     for (int i = 0; i < dependencies; ++i) {
-        std::vector<char> module(4096, '\0'), service(4096, '\0');
         float pair[2] = {-1, -1};
-        if (ReadModuleDependency(i, module.data(), service.data(), 4096, 4096, pair) != 0) {
-            doc.dependencies.push_back({module.data(), service.data(), timeOf(pair)});
+        int r = 0;
+        const std::vector<std::string> texts = readEngineTexts(
+            2,
+            [&](char* const* b, int n) { return ReadModuleDependency(i, b[0], b[1], n, n, pair); },
+            &r);
+        if (r != 0) {
+            doc.dependencies.push_back({texts[0], texts[1], timeOf(pair)});
         }
     }
     readExternals(doc, scratchDirectory);
@@ -441,6 +450,8 @@ std::string moduleText(const ModuleDoc& m) {
     return out;
 }
 
+// Long on purpose: the JSON document written in the order of its keys, one
+// short block per part of the module, as the text form above.
 std::string moduleJson(const ModuleDoc& m) {
     auto field = [](const std::string& key, const std::string& json) {
         return "\"" + key + "\": " + json;

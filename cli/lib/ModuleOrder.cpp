@@ -25,11 +25,10 @@ ModuleSummary summarizeCurrentModule(const std::string& file) {
     summary.name = currentModuleName();
     const int dependencies = GetNumberOfModuleDependencies();
     for (int i = 0; i < dependencies; ++i) {
-        std::string module = readEngineText([&](char* b, int n) {
-            std::vector<char> service(static_cast<std::size_t>(n), '\0');
-            float pair[2];
-            return ReadModuleDependency(i, b, service.data(), n, n, pair);
-        });
+        float pair[2];
+        const std::string module = readEngineTexts(2, [&](char* const* b, int n) {
+                                       return ReadModuleDependency(i, b[0], b[1], n, n, pair);
+                                   }).front();
         if (module != summary.name) {
             addOnce(summary.needs, module);
         }

@@ -285,6 +285,8 @@ int printHelp(const std::string& command) {
     return writeOut(text) ? kOk : kFailed;
 }
 
+// Long on purpose: the command's options, then its steps in the order the
+// user sees them reported.
 int runGenerate(const std::vector<std::string>& args) {
     Arguments a;
     std::string problem;
@@ -391,9 +393,10 @@ int runVerify(const std::vector<std::string>& args) {
         return failed(problem);
     }
     const bool repair = a.has("repair");
-    std::vector<char> log(std::size_t{4} << 20, '\0');
-    const int r = GeneratorValidate(0, repair ? 1 : 0, log.data(), static_cast<int>(log.size()));
-    std::string report = log.data();
+    int r = 0;
+    std::string report = frontend::callOnce(
+        frontend::kReportBytes,
+        [&](char* b, int n) { return GeneratorValidate(0, repair ? 1 : 0, b, n); }, &r);
     if (!report.empty() && report.back() != '\n') {
         report += '\n';
     }
@@ -528,6 +531,8 @@ int runConvert(const std::vector<std::string>& args) {
                                   : ": the file could not be read or written"));
 }
 
+// Long on purpose: the command's options, then the application's modules
+// loaded, their priorities computed and the table written.
 int runPriorities(const std::vector<std::string>& args) {
     Arguments a;
     std::string problem;

@@ -4,8 +4,10 @@
 
 #include "api/Boundary.h"
 #include "api/EngineState.h"
+#include "api/ExportScopes.h"
 #include "api/orven.h"
 #include "codegen/BuildOutput.h"
+#include "codegen/GeneratorRegistry.h"
 #include "codegen/MsdevBuild.h"
 #include "codegen/Verification.h"
 
@@ -29,7 +31,8 @@ ORVEN_API ReadError(int index, char* buffer, int size) {
 ORVEN_API GeneratorValidate(int generator, int fix, char* reportBuffer, int size) {
     return api::guarded(
         [&] {
-            codegen::ValidationOutcome outcome = codegen::generatorValidate(generator, fix != 0);
+            codegen::ValidationOutcome outcome = codegen::verifyForGenerator(
+                generator, engine().module.get(), engine().catalogue, fix != 0);
             if (outcome.hasReport)
                 api::textOut(outcome.report, reportBuffer, size);
             return outcome.result;
@@ -38,11 +41,8 @@ ORVEN_API GeneratorValidate(int generator, int fix, char* reportBuffer, int size
 }
 
 ORVEN_API CompileLinkAutomatically(const char* directory) {
-    return api::guarded([&] {
-        if (!engine().module)
-            return 0;
-        codegen::MsdevBuild build(api::textIn(directory),
-                                  codegen::projectNameForModule(engine().module->name()));
+    return api::withModule([&](model::OxaModule& m) {
+        codegen::MsdevBuild build(api::textIn(directory), codegen::projectNameForModule(m.name()));
         // The output is parsed as it is read, never held whole.
         codegen::BuildOutputParser parser;
         if (!build.Build([&](std::string_view piece) { parser.feed(piece); }))

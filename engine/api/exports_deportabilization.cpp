@@ -2,6 +2,7 @@
 // deportabilization (its selection of non-portable components).
 #include "api/Boundary.h"
 #include "api/EngineState.h"
+#include "api/ExportScopes.h"
 #include "catalogues/CodificationLanguage.h"
 #include "catalogues/Deportabilization.h"
 #include "orven.h"
@@ -11,6 +12,7 @@ using catalogues::CodificationLanguage;
 using catalogues::Component;
 using catalogues::Deportabilization;
 using catalogues::PlatformCategory;
+using model::OxaModule;
 
 namespace {
 
@@ -33,86 +35,72 @@ int selectedPosition(const Deportabilization& d, PlatformCategory platform, int 
     return engine().catalogue.positionInCategory(selected[position]);
 }
 
-}  // namespace
-
-ORVEN_API GetOXAModuleCodificationLanguage(void) {
-    return api::guarded([] {
-        const auto& module = engine().module;
-        return module ? module->codificationLanguage().position() : 0;
+// Runs body(module, platform) with the current module and the general
+// platform at a position; 0 without either.
+template <class Body>
+int withPlatform(int platformPosition, Body&& body) {
+    return api::withModule([&](OxaModule& module) {
+        PlatformCategory platform = platformAt(platformPosition);
+        return platform.isNone() ? 0 : body(module, platform);
     });
 }
 
+}  // namespace
+
+ORVEN_API GetOXAModuleCodificationLanguage(void) {
+    return api::withModule([](OxaModule& m) { return m.codificationLanguage().position(); });
+}
+
 ORVEN_API SetOXAModuleCodificationLanguage(int position) {
-    return api::guarded([&] {
-        auto& module = engine().module;
+    return api::withModule([&](OxaModule& m) {
         CodificationLanguage language = CodificationLanguage::atPosition(position);
-        if (!module || language.isNone())
+        if (language.isNone())
             return 0;
-        module->setCodificationLanguage(language);
+        m.setCodificationLanguage(language);
         return 1;
     });
 }
 
 ORVEN_API SelectNewComponent(int platformPosition, int componentPosition) {
-    return api::guarded([&] {
-        auto& module = engine().module;
-        PlatformCategory platform = platformAt(platformPosition);
-        if (!module || platform.isNone())
-            return 0;
+    return withPlatform(platformPosition, [&](OxaModule& m, PlatformCategory platform) {
         Component c = componentAt(platform, componentPosition);
         if (c.isNone())
             return 0;
-        return module->deportabilization().Select(c, engine().catalogue) ? 1 : 0;
+        return m.deportabilization().Select(c, engine().catalogue) ? 1 : 0;
     });
 }
 
 ORVEN_API DeselectComponent(int platformPosition, int componentPosition) {
-    return api::guarded([&] {
-        auto& module = engine().module;
-        PlatformCategory platform = platformAt(platformPosition);
-        if (!module || platform.isNone())
-            return 0;
+    return withPlatform(platformPosition, [&](OxaModule& m, PlatformCategory platform) {
         if (componentPosition < 0) {
-            module->deportabilization().clearCategory(platform);
+            m.deportabilization().clearCategory(platform);
             return 1;
         }
         Component c = componentAt(platform, componentPosition);
         if (c.isNone())
             return 0;
-        return module->deportabilization().Deselect(c) ? 1 : 0;
+        return m.deportabilization().Deselect(c) ? 1 : 0;
     });
 }
 
 ORVEN_API IsComponentSelected(int platformPosition, int componentPosition) {
-    return api::guarded([&] {
-        const auto& module = engine().module;
-        PlatformCategory platform = platformAt(platformPosition);
-        if (!module || platform.isNone())
-            return 0;
+    return withPlatform(platformPosition, [&](OxaModule& m, PlatformCategory platform) {
         Component c = componentAt(platform, componentPosition);
         if (c.isNone())
             return 0;
-        return module->deportabilization().IsSelected(c, engine().catalogue) ? 1 : 0;
+        return m.deportabilization().IsSelected(c, engine().catalogue) ? 1 : 0;
     });
 }
 
 ORVEN_API NumberOfSelectedComponents(int platformPosition) {
-    return api::guarded([&] {
-        const auto& module = engine().module;
-        PlatformCategory platform = platformAt(platformPosition);
-        if (!module || platform.isNone())
-            return 0;
-        return static_cast<int>(module->deportabilization().SelectedOfCategory(platform).size());
+    return withPlatform(platformPosition, [&](OxaModule& m, PlatformCategory platform) {
+        return static_cast<int>(m.deportabilization().SelectedOfCategory(platform).size());
     });
 }
 
 ORVEN_API GetSelectedComponent(int platformPosition, int selected) {
-    return api::guarded([&] {
-        const auto& module = engine().module;
-        PlatformCategory platform = platformAt(platformPosition);
-        if (!module || platform.isNone())
-            return 0;
-        int position = selectedPosition(module->deportabilization(), platform, selected);
+    return withPlatform(platformPosition, [&](OxaModule& m, PlatformCategory platform) {
+        int position = selectedPosition(m.deportabilization(), platform, selected);
         return position < 0 ? 0 : position;
     });
 }
@@ -122,11 +110,8 @@ ORVEN_API IndexOfSelectedComponent(int platformPosition, int selected) {
 }
 
 ORVEN_API ClearDeportabilization(void) {
-    return api::guarded([] {
-        auto& module = engine().module;
-        if (!module)
-            return 0;
-        module->setDeportabilization(Deportabilization());
+    return api::withModule([](OxaModule& m) {
+        m.setDeportabilization(Deportabilization());
         return 1;
     });
 }
@@ -139,22 +124,18 @@ ORVEN_API IsDeportabilizationEmpty(void) {
 }
 
 ORVEN_API BackupCurrentDeportabilization(void) {
-    return api::guarded([] {
-        EngineState& e = engine();
-        if (!e.module)
-            return 0;
-        e.deportabilizationBackup = e.module->deportabilization();
-        e.deportabilizationBackupTaken = true;
+    return api::withModule([](OxaModule& m) {
+        engine().deportabilizationBackup = m.deportabilization();
+        engine().deportabilizationBackupTaken = true;
         return 1;
     });
 }
 
 ORVEN_API RestoreCurrentDeportabilization(void) {
-    return api::guarded([] {
-        EngineState& e = engine();
-        if (!e.module || !e.deportabilizationBackupTaken)
+    return api::withModule([](OxaModule& m) {
+        if (!engine().deportabilizationBackupTaken)
             return 0;
-        e.module->setDeportabilization(e.deportabilizationBackup);
+        m.setDeportabilization(engine().deportabilizationBackup);
         return 1;
     });
 }

@@ -5,6 +5,7 @@
 
 #include "api/Boundary.h"
 #include "api/EngineState.h"
+#include "api/ExportScopes.h"
 #include "model/ModuleExternals.h"
 #include "model/OxaModule.h"
 #include "orven.h"
@@ -14,9 +15,11 @@ using namespace orven;
 using orven::api::guarded;
 using orven::api::textIn;
 using orven::api::textOut;
+using orven::api::withModule;
 using orven::model::ExternalEntry;
 using orven::model::ExternalList;
 using orven::model::ModuleExternals;
+using orven::model::OxaModule;
 
 namespace {
 
@@ -33,22 +36,16 @@ const ExternalList* listOfKind(const model::OxaModule& module, int kind) {
 }  // namespace
 
 ORVEN_API NumberOfExternalDataEntries(int kind) {
-    return guarded([&] {
-        model::OxaModule* m = engine().module.get();
-        if (m == nullptr)
-            return 0;
-        const ExternalList* list = listOfKind(*m, kind);
+    return withModule([&](OxaModule& m) {
+        const ExternalList* list = listOfKind(m, kind);
         return list == nullptr ? 0 : static_cast<int>(list->size());
     });
 }
 
 ORVEN_API RetrieveExternalDataEntry(int kind, int position, char* pathBuffer, char* nameBuffer,
                                     char* dateBuffer, int pathSize, int nameSize, int dateSize) {
-    return guarded([&] {
-        model::OxaModule* m = engine().module.get();
-        if (m == nullptr)
-            return 0;
-        const ExternalList* list = listOfKind(*m, kind);
+    return withModule([&](OxaModule& m) {
+        const ExternalList* list = listOfKind(m, kind);
         if (list == nullptr || position < 0 || static_cast<std::size_t>(position) >= list->size())
             return 0;
         const ExternalEntry& e = (*list)[static_cast<std::size_t>(position)];
@@ -60,9 +57,8 @@ ORVEN_API RetrieveExternalDataEntry(int kind, int position, char* pathBuffer, ch
 }
 
 ORVEN_API ChangeExternalDataEntry(int kind, int position, const char* path, const char* name) {
-    return guarded([&] {
-        model::OxaModule* m = engine().module.get();
-        if (m == nullptr || position < 0)
+    return withModule([&](OxaModule& m) {
+        if (position < 0)
             return 0;
         const std::string p = textIn(path);
         const std::string n = textIn(name);
@@ -75,14 +71,13 @@ ORVEN_API ChangeExternalDataEntry(int kind, int position, const char* path, cons
         }
         if (!ModuleExternals::isModuleKind(kind))
             return 0;
-        return m->externals().changeEntry(kind, at, p, n) ? 1 : 0;
+        return m.externals().changeEntry(kind, at, p, n) ? 1 : 0;
     });
 }
 
 ORVEN_API DeleteExternalDataEntry(int kind, int position) {
-    return guarded([&] {
-        model::OxaModule* m = engine().module.get();
-        if (m == nullptr || position < 0)
+    return withModule([&](OxaModule& m) {
+        if (position < 0)
             return 0;
         const auto at = static_cast<std::size_t>(position);
         if (kind == model::kReadExternals) {
@@ -95,17 +90,14 @@ ORVEN_API DeleteExternalDataEntry(int kind, int position) {
         }
         if (!ModuleExternals::isModuleKind(kind))
             return 0;
-        return m->externals().deleteEntry(kind, at) ? 1 : 0;
+        return m.externals().deleteEntry(kind, at) ? 1 : 0;
     });
 }
 
 ORVEN_API CheckModificationsDataEntry(int kind, int position) {
-    return guarded(
-        [&] {
-            model::OxaModule* m = engine().module.get();
-            if (m == nullptr)
-                return 2;
-            const ExternalList* list = listOfKind(*m, kind);
+    return withModule(
+        [&](OxaModule& m) {
+            const ExternalList* list = listOfKind(m, kind);
             if (list == nullptr || position < 0 ||
                 static_cast<std::size_t>(position) >= list->size())
                 return 2;
@@ -115,11 +107,10 @@ ORVEN_API CheckModificationsDataEntry(int kind, int position) {
 }
 
 ORVEN_API CopyExternalsIntoFiles(int kind, const char* directory) {
-    return guarded([&] {
-        model::OxaModule* m = engine().module.get();
-        if (m == nullptr || !ModuleExternals::isModuleKind(kind))
+    return withModule([&](OxaModule& m) {
+        if (!ModuleExternals::isModuleKind(kind))
             return 0;
-        return m->externals().copyOut(kind, textIn(directory)) ? 1 : 0;
+        return m.externals().copyOut(kind, textIn(directory)) ? 1 : 0;
     });
 }
 
@@ -132,16 +123,13 @@ ORVEN_API ReadExternalCodeFromDSP(const char* projectFilePath) {
 }
 
 ORVEN_API SetExternalCodeFromReadExternals(int mode) {
-    return guarded([&] {
-        model::OxaModule* m = engine().module.get();
-        if (m == nullptr)
-            return 0;
+    return withModule([&](OxaModule& m) {
         ExternalList list;
         if (mode != 1)
-            list = m->externals().list(model::kExternalCode);
+            list = m.externals().list(model::kExternalCode);
         list.insert(list.end(), engine().readExternals.begin(), engine().readExternals.end());
         // A refused list shows only in the number of entries afterwards.
-        m->externals().setExternalList(model::kExternalCode, std::move(list));
+        m.externals().setExternalList(model::kExternalCode, std::move(list));
         return 1;
     });
 }

@@ -5,6 +5,7 @@
 
 #include "api/Boundary.h"
 #include "api/EngineState.h"
+#include "api/ExportScopes.h"
 #include "model/OxaModule.h"
 #include "model/persistence/CompactText.h"
 #include "model/persistence/ModuleFileReader.h"
@@ -17,12 +18,8 @@ using orven::api::textIn;
 using orven::api::textOut;
 
 ORVEN_API SaveOXAModule(const char* filePath) {
-    return guarded([&] {
-        model::OxaModule* m = engine().module.get();
-        if (m == nullptr)
-            return 0;
-        return model::persistence::saveModuleFile(*m, textIn(filePath), engine().catalogue) ? 1
-                                                                                            : 0;
+    return api::withModule([&](model::OxaModule& m) {
+        return model::persistence::saveModuleFile(m, textIn(filePath), engine().catalogue) ? 1 : 0;
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "api/Boundary.h"
 #include "api/EngineState.h"
+#include "api/ExportScopes.h"
 #include "model/OtherModules.h"
 #include "model/OxaModule.h"
 #include "orven.h"
@@ -80,12 +81,8 @@ ORVEN_API LoadOtherModuleAsDependencies(const char* moduleFilePath) {
 }
 
 ORVEN_API LoadThisModuleAsDependencies(void) {
-    return guarded([&] {
-        if (!engine().module)
-            return 0;
-        return model::fillWithCallableServices(*engine().module, engine().otherModules.dependencies)
-                   ? 1
-                   : 0;
+    return api::withModule([&](model::OxaModule& m) {
+        return model::fillWithCallableServices(m, engine().otherModules.dependencies) ? 1 : 0;
     });
 }
 

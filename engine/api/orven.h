@@ -11,11 +11,27 @@
  *    nothing is written for a null buffer; the text is copied without its
  *    carriage returns, cut to size - 1 bytes and terminated with a zero byte;
  *    a size of 0 means "no limit" (ask the matching length query first).
+ *  - A null result buffer: a function whose only work is that result gives
+ *    0 for it - ORVENVersion, DescriptionGroupOfServices,
+ *    GetNameOfGroupByPos, GetNameOfServiceByPos, DescriptionOXAService,
+ *    OXAServiceCharacteristics, OXAServiceEventHandlerCode,
+ *    OXAServiceEventGeneratorModule, ReadDefinedSignal, ReadModuleDependency,
+ *    ReadOtherDefinedSignal, OtherDefinedSignalsModuleName,
+ *    ReadOtherModuleDependency, GetCodificationLanguageName,
+ *    GetAssistantMacroScriptFile, NameOfGeneralPlatform, NameOfComponent,
+ *    ApplicabilityOfMacroScriptZone, GetMacroNameFromMacroScript,
+ *    MakeMacroSubstitutions, ReadPriorityStringOfModule and
+ *    PredictChangeOptions (for any of their result buffers, and for the
+ *    pair of a dependency). Every other function does its work and gives
+ *    its usual result without writing: NameOXAModule(NULL, 0) still tells
+ *    whether there is a module, LoadOXAModule loads and Generate generates
+ *    without a message.
  *  - A time restriction is a pair of floats {minimum, maximum}; a negative
  *    value means "not set".
  *  - The engine keeps one process-wide state (one current module, one
  *    application, one macro script of the code assistant, the component
- *    catalogue, ...). It is single-threaded: call it from one thread.
+ *    catalogue, ...). Calls from several threads take turns: each function
+ *    runs whole before the next one starts.
  *  - No function ever throws; every failure is reported by its result.
  *
  * Several functions take the buffer size before the buffer; their
@@ -23,6 +39,9 @@
  */
 #ifndef ORVEN_H
 #define ORVEN_H
+
+/* A C header, laid out as C declarations are ("char *buffer"). */
+/* clang-format off */
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define ORVEN_CALL __stdcall
@@ -259,7 +278,19 @@ ORVEN_API ModuleInConceptualUnitByOXAFile(int unitPosition, const char *filePath
 ORVEN_API SetModulePriorityIntoApplication(int unitPosition, int modulePosition,
                                            int priority);
 
-/* ---- Code generators ----------------------------------------------------- */
+/* ---- Code generators -----------------------------------------------------
+ * The options of Generate and PredictChangeOptions are an option string of
+ * one character per option, "*" for yes and any other character (a blank)
+ * for no; a string of another length is refused. For generator 0, the
+ * CORBA C++ generator, the eleven characters are, in order:
+ *    0 the module's IDL file          6 copy the other support files
+ *    1 compile the IDL file           7 stop when the IDL compilation fails
+ *    2 the implementation classes     8 go on as if the IDL compiled
+ *    3 the main file                  9 a project with MFC
+ *    4 the project files             10 with the VOXL run time (copied too)
+ *    5 the global IDL file (orven.idl)
+ * PredictChangeOptions rewrites the string in place with the same layout
+ * (change kinds 0 to 6). */
 
 ORVEN_API NumberOfExistingGenerators(void);
 ORVEN_API NumberOfPlatformsSupportedByNthGenerator(int generator, int platformPosition);
@@ -280,5 +311,7 @@ ORVEN_API PredictChangeOptions(int generator, int changeKind, char *options);
 ORVEN_API CompileLinkAutomatically(const char *directory);
 ORVEN_API NumberOfErrors(void);
 ORVEN_API ReadError(int index, char *buffer, int size);
+
+/* clang-format on */
 
 #endif /* ORVEN_H */

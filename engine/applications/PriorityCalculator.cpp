@@ -14,11 +14,10 @@ namespace {
 // Every service of a module, group by group, in name order.
 std::vector<model::Service*> servicesOf(const model::OxaModule& module) {
     std::vector<model::Service*> services;
-    for (std::size_t g = 0; g < module.groupCount(); ++g) {
-        model::GroupOfServices* group = module.groupAt(g);
-        for (std::size_t s = 0; s < group->serviceCount(); ++s)
-            services.push_back(group->serviceAt(s));
-    }
+    module.forEachService([&](const model::ServiceVisit& v) {
+        services.push_back(&v.service);
+        return true;
+    });
     return services;
 }
 
@@ -85,15 +84,13 @@ std::string priorityString(const model::OxaModule& module, std::int32_t offset) 
                               static_cast<std::uint32_t>(offset));
     };
     std::string out = "M" + add(module.lowestPriority()) + ":" + add(module.highestPriority());
-    for (std::size_t g = 0; g < module.groupCount(); ++g) {
-        model::GroupOfServices* group = module.groupAt(g);
-        for (std::size_t s = 0; s < group->serviceCount(); ++s) {
-            model::Service* service = group->serviceAt(s);
-            out += ",G" + std::to_string(g) + "S" + std::to_string(s) + ":";
-            out += service->priorityType() == model::kNoPriority ? std::string("*")
-                                                                 : add(service->relativePriority());
-        }
-    }
+    module.forEachService([&](const model::ServiceVisit& v) {
+        out +=
+            ",G" + std::to_string(v.groupPosition) + "S" + std::to_string(v.servicePosition) + ":";
+        out += v.service.priorityType() == model::kNoPriority ? std::string("*")
+                                                              : add(v.service.relativePriority());
+        return true;
+    });
     return out;
 }
 

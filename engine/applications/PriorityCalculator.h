@@ -46,7 +46,9 @@ class PriorityCalculator {
 class QuenorPriorityCalculator : public PriorityCalculator {
   public:
     using PriorityCalculator::PriorityCalculator;
-    static constexpr const char* kName = "Quenor 1.0 spe" "cification";
+    static constexpr const char* kName =
+        "Quenor 1.0 spe"
+        "cification";
     bool Calculate(std::uint32_t& prioritiesUsed) override;
 };
 

@@ -20,6 +20,8 @@ inline constexpr std::string_view kCMakeListsZone = "CMAKE_LISTS_ZONE";
 inline constexpr std::string_view kCMakeListsMarker =
     "# Builds the programs of the ORVEN modules generated into this directory";
 
+class StageScript;
+
 class CMakeFilesStage {
   public:
     CMakeFilesStage(const GenerationContext& context, bool withVoxl)
@@ -27,6 +29,11 @@ class CMakeFilesStage {
     bool run(std::string& error);
 
   private:
+    // The client stubs of the modules the program needs, and its external
+    // code, as rows of the module's CMake file.
+    bool clientStubs(StageScript& script);
+    bool externalCode(StageScript& script);
+
     const GenerationContext& context_;
     bool withVoxl_;
 };

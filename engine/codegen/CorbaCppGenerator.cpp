@@ -21,6 +21,14 @@ namespace orven::codegen {
 
 using catalogues::CodificationLanguage;
 
+namespace {
+// Whether the directory can be made current (it is left again at once).
+bool canEnter(std::string_view directory) {
+    platform::DirectoryScope scope;
+    return scope.enter(directory);
+}
+}  // namespace
+
 bool CorbaCppGenerator::CanHandleModule() const {
     return module_ != nullptr &&
            module_->codificationLanguage().code() == CodificationLanguage::kCpp;
@@ -66,28 +74,28 @@ bool CorbaCppGenerator::GenerateCode(std::string_view outputDirectory, int maxMe
                                      std::string& error, const GenerationOptions* options) {
     if (!CanHandleModule())
         return false;
-    std::string engineDirectory = platform::currentDirectory();
+    // The run ends in the engine directory, whatever its stages did.
+    platform::DirectoryScope engineDirectory;
     std::string message;
     bool done = false;
     try {
-        done = runStages(outputDirectory, message, options);
+        done = runStages(engineDirectory.previous(), outputDirectory, message, options);
     } catch (const std::bad_alloc&) {
-        // Back to the engine directory all the same.
         message = "Not enough memory for the generation run";
     }
-    if (!engineDirectory.empty())
-        platform::changeDirectory(engineDirectory);
+    engineDirectory.restore();
     if (!done)
         error = cutMessage(std::move(message), maxMessageLength);
     return done;
 }
 
-bool CorbaCppGenerator::runStages(std::string_view outputDirectory, std::string& error,
+bool CorbaCppGenerator::runStages(std::string_view engineDirectory,
+                                  std::string_view outputDirectory, std::string& error,
                                   const GenerationOptions* options) {
     GenerationBudget budget(budgetBytes_);
     GenerationContext context;
     context.module = module_;
-    context.engineDirectory = platform::currentDirectory();
+    context.engineDirectory = std::string(engineDirectory);
     context.outputDirectory = std::string(outputDirectory);
     context.trace = trace_;
     context.budget = &budget;
@@ -102,12 +110,11 @@ bool CorbaCppGenerator::runStages(std::string_view outputDirectory, std::string&
 bool CorbaCppGenerator::runStageSequence(GenerationContext& context, std::string& error,
                                          const GenerationOptions* options) {
     std::string resources = context.resource("");
-    if (context.engineDirectory.empty() || !platform::changeDirectory(resources)) {
+    if (context.engineDirectory.empty() || !canEnter(resources)) {
         error = "Directory with code generation resources not found! (" +
                 std::string(kResourceDirectory) + ")";
         return false;
     }
-    context.returnToEngineDirectory();
     // Generating into the resources would overwrite the templates and copy
     // the support files onto themselves.
     if (platform::isInsideDirectory(context.outputDirectory, resources)) {

@@ -43,8 +43,8 @@ class CorbaCppGenerator : public CodeGenerator {
     void setBudget(std::uint64_t bytes) { budgetBytes_ = bytes; }
 
   private:
-    bool runStages(std::string_view outputDirectory, std::string& error,
-                   const GenerationOptions* options);
+    bool runStages(std::string_view engineDirectory, std::string_view outputDirectory,
+                   std::string& error, const GenerationOptions* options);
     bool runStageSequence(GenerationContext& context, std::string& error,
                           const GenerationOptions* options);
 

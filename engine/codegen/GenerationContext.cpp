@@ -48,8 +48,14 @@ std::string GenerationContext::resource(std::string_view name) const {
     return s;
 }
 
-bool GenerationContext::returnToEngineDirectory() const {
-    return platform::changeDirectory(engineDirectory);
+const std::string* GenerationContext::codeScripts() const {
+    if (!codeScriptsRead_) {
+        codeScriptsRead_ = true;
+        std::string text;
+        if (platform::readWholeFile(resource(kCodeScriptsFile), text, true))
+            codeScripts_ = std::move(text);
+    }
+    return codeScripts_ ? &*codeScripts_ : nullptr;
 }
 
 }  // namespace orven::codegen

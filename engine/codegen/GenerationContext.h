@@ -1,11 +1,12 @@
 // What every stage of a generation run shares: the module, the engine
-// directory (the working directory at the start of the run, to which every
-// stage returns), the output directory, the resource paths and an optional
-// trace of the macro registrations.
+// directory (the working directory at the start of the run, which is
+// current again whenever a stage ends), the output directory, the resource
+// paths and an optional trace of the macro registrations.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,8 +77,13 @@ struct GenerationContext {
     std::string resource(std::string_view name) const;
     // output directory + "/" + name.
     std::string output(std::string_view name) const { return joinPath(outputDirectory, name); }
-    // Enters the engine directory again; false when that fails.
-    bool returnToEngineDirectory() const;
+    // The code macro scripts of the resources: read at their first use in
+    // the run and kept for its other stages; none when they cannot be read.
+    const std::string* codeScripts() const;
+
+  private:
+    mutable std::optional<std::string> codeScripts_;
+    mutable bool codeScriptsRead_ = false;
 };
 
 }  // namespace orven::codegen

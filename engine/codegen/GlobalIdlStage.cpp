@@ -6,28 +6,13 @@
 namespace orven::codegen {
 
 bool GlobalIdlStage::run(std::string& error) {
-    StageScript script;
-    if (!script.open(context_, context_.resource(kCodeScriptsFile),
-                     "File of code macroscripts not found", "Could not create macroscript object",
-                     error)) {
-        return false;
-    }
-    if (!script.macro("ORVENversion", kOrvenVersion) ||
-        !script.macro("OXAname", context_.module->name())) {
-        error = "Error registering macros for ORVEN IDL file macroscript";
-        return false;
-    }
-    std::string text;
-    bool expanded = script.apply("ORVEN_IDL_FILE", text);
-    if (!writeGeneratedFile(context_.output("orven.idl"), text)) {
-        error = "Impossible to write ORVEN IDL file";
-        return false;
-    }
-    if (!expanded) {
-        error = "Error applying macros on ORVEN IDL file macroscript";
-        return false;
-    }
-    return true;
+    StageScript script(context_, error);
+    return script.open() &&
+           script.macros({{"ORVENversion", kOrvenVersion}, {"OXAname", context_.module->name()}},
+                         "Error registering macros for ORVEN IDL file macroscript") &&
+           script.writeZone("ORVEN_IDL_FILE", context_.output("orven.idl"),
+                            "Impossible to write ORVEN IDL file",
+                            "Error applying macros on ORVEN IDL file macroscript");
 }
 
 }  // namespace orven::codegen

@@ -26,8 +26,8 @@ bool IdlCompileStage::run(std::string& error) {
     std::string directory;
     std::string fileName;
     splitPath(idlPath_, directory, fileName);
-    if (!platform::changeDirectory(directory)) {
-        context_.returnToEngineDirectory();
+    platform::DirectoryScope engineDirectory;
+    if (!engineDirectory.enter(directory)) {
         error = "Path of IDL file not reachable";
         return false;
     }
@@ -35,7 +35,7 @@ bool IdlCompileStage::run(std::string& error) {
     // line needs no quoting.
     int exitCode = platform::runCommand(compiler_ + " " + fileName);
     int errorNumber = platform::lastErrorNumber();
-    if (!context_.returnToEngineDirectory()) {
+    if (!engineDirectory.restore()) {
         error = "Impossible to return to ORVEN path after compilation of the IDL file";
         return false;
     }

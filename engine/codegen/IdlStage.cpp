@@ -11,55 +11,51 @@ namespace orven::codegen {
 namespace {
 constexpr std::string_view kZone = "IDL_FILE";
 constexpr std::string_view kNotCallable = "/* THIS SERVICE SHOULD NOT BE CALLED BY ANY MODULE */";
+
+// The parameters of a service's operation.
+std::string operationParameters(const model::Service& service) {
+    if (isCallable(service))
+        return serviceParameterList(service.inputData().text(), service.outputData().text());
+    if (isHandler(service))
+        return "in string origin " + std::string(kNotCallable) + ",";
+    return std::string(kNotCallable);
+}
+
+// The comment of a service's operation; empty for a type that has none.
+std::string_view operationComment(const model::Service& service) {
+    switch (service.type()) {
+        case model::kRegularService:
+            return "(Regular Service)";
+        case model::kBetaEventHandler:
+            return "(Beta Event Handler)";
+        case model::kNotificationHandler:
+            return "(Notification Handler)";
+        default:
+            return {};
+    }
+}
 }  // namespace
 
 bool IdlStage::run(std::string& error) {
     const model::OxaModule& module = *context_.module;
-    StageScript script;
-    if (!script.open(context_, context_.resource(kCodeScriptsFile),
-                     "File of code macroscripts not found", "Could not create macroscript object",
-                     error)) {
+    StageScript script(context_, error);
+    if (!script.open())
         return false;
-    }
 
-    bool walked = walkServices(module, error, [&](const ServiceVisit& v) {
+    bool walked = module.forEachService([&](const model::ServiceVisit& v) {
         const model::Service& service = v.service;
-        std::string parameters;
-        if (isCallable(service)) {
-            parameters =
-                serviceParameterList(service.inputData().text(), service.outputData().text());
-        } else if (isHandler(service)) {
-            parameters = "in string origin " + std::string(kNotCallable) + ",";
-        } else {
-            parameters = std::string(kNotCallable);
-        }
-        std::string comment;
-        switch (service.type()) {
-            case model::kRegularService:
-                comment = "(Regular Service)";
-                break;
-            case model::kBetaEventHandler:
-                comment = "(Beta Event Handler)";
-                break;
-            case model::kNotificationHandler:
-                comment = "(Notification Handler)";
-                break;
-            default:
-                error = "Error with the type of a service";
-                return false;
-        }
-        auto k = static_cast<std::uint32_t>(v.runningIndex);
-        bool ok = script.repetition(kZone, "services", "groupname", k, v.group.name()) &&
-                  script.repetition(kZone, "services", "groupdescr", k, v.group.description()) &&
-                  script.repetition(kZone, "services", "servicename", k, service.name()) &&
-                  script.repetition(kZone, "services", "servicedescr", k, service.description()) &&
-                  script.repetition(kZone, "services", "serviceid", k,
-                                    macroscript::ConvertToIdentifier(service.name())) &&
-                  script.repetition(kZone, "services", "serviceparms", k, parameters) &&
-                  script.repetition(kZone, "services", "comment", k, comment);
-        if (!ok)
-            error = "Error registering repetition macros";
-        return ok;
+        std::string_view comment = operationComment(service);
+        if (comment.empty())
+            return script.fail("Error with the type of a service");
+        return script.row(kZone, "services", static_cast<std::uint32_t>(v.runningIndex),
+                          {{"groupname", v.group.name()},
+                           {"groupdescr", v.group.description()},
+                           {"servicename", service.name()},
+                           {"servicedescr", service.description()},
+                           {"serviceid", macroscript::ConvertToIdentifier(service.name())},
+                           {"serviceparms", operationParameters(service)},
+                           {"comment", comment}},
+                          "Error registering repetition macros");
     });
     if (!walked)
         return false;
@@ -67,41 +63,27 @@ bool IdlStage::run(std::string& error) {
     std::uint32_t j = 0;
     for (const auto& [name, signal] : module.signals()) {
         bool beta = signal.kind() == model::kBetaEvent;
-        bool ok =
-            script.repetition(kZone, "betaeventsproduced", "betaeventname", j, name) &&
-            script.repetition(kZone, "betaeventsproduced", "betaeventcode", j,
-                              (beta ? "10" : "20") + signal.code()) &&
-            script.repetition(kZone, "betaeventsproduced", "comment", j,
-                              beta ? "Beta Event Definition"
-                                   : "Notification Definition, SHOULD NOT BE USED OUTSIDE THIS "
-                                     "MODULE");
-        if (!ok) {
-            error = "Error registering defined signals";
+        if (!script.row(kZone, "betaeventsproduced", j++,
+                        {{"betaeventname", name},
+                         {"betaeventcode", (beta ? "10" : "20") + signal.code()},
+                         {"comment", beta ? "Beta Event Definition"
+                                          : "Notification Definition, SHOULD NOT BE USED OUTSIDE "
+                                            "THIS MODULE"}},
+                        "Error registering defined signals")) {
             return false;
         }
-        ++j;
     }
 
     std::string predefinitions = module.preDefinitions().text();
     macroscript::IndentLines(predefinitions, 2, '\t');
-    if (!script.macro("ORVENversion", kOrvenVersion) || !script.macro("OXAname", module.name()) ||
-        !script.macro("OXAid", macroscript::ConvertToIdentifier(module.name())) ||
-        !script.macro("predefinitions", predefinitions)) {
-        error = "Error registering macros for IDL file macroscript";
-        return false;
-    }
-
-    std::string text;
-    bool expanded = script.apply(kZone, text);
-    if (!writeGeneratedFile(context_.output(moduleBaseName(module.name()) + ".idl"), text)) {
-        error = "Impossible to write IDL file";
-        return false;
-    }
-    if (!expanded) {
-        error = "Error applying macros on IDL file macroscript";
-        return false;
-    }
-    return true;
+    return script.macros({{"ORVENversion", kOrvenVersion},
+                          {"OXAname", module.name()},
+                          {"OXAid", macroscript::ConvertToIdentifier(module.name())},
+                          {"predefinitions", predefinitions}},
+                         "Error registering macros for IDL file macroscript") &&
+           script.writeZone(kZone, context_.output(moduleBaseName(module.name()) + ".idl"),
+                            "Impossible to write IDL file",
+                            "Error applying macros on IDL file macroscript");
 }
 
 }  // namespace orven::codegen

@@ -67,10 +67,15 @@ std::string stringContent(std::string_view text) {
     return out;
 }
 
-bool writeAndClose(platform::File& file, std::string_view text) {
-    bool written = file.write(text);
-    return file.close() && written;
-}
+// A code section of the module, interpreted for the body.
+struct Section {
+    const model::CodeSection& section;
+    const char* failure;
+    const char* name;
+    bool indent;
+    std::string code;
+};
+
 }  // namespace
 
 bool ImplementationStage::skeletonHeader(std::string& text) const {
@@ -85,47 +90,44 @@ bool ImplementationStage::run(std::string& error) {
     return header(error) && body(error);
 }
 
+bool ImplementationStage::open(StageScript& script, platform::File& file,
+                               std::string_view extension, std::string_view cannotWrite,
+                               std::string_view noSkeleton, std::string& skeletonText) {
+    file = platform::createFile(
+        context_.output(implementationName(context_.module->name()) + std::string(extension)));
+    if (!file)
+        return script.fail(cannotWrite);
+    return script.open() && (skeletonHeader(skeletonText) || script.fail(noSkeleton));
+}
+
 bool ImplementationStage::header(std::string& error) {
     const model::OxaModule& module = *context_.module;
-    const std::string base = moduleBaseName(module.name());
-    const std::string impl = base + "_i";
-    const std::string skeleton = base + "S";
-    platform::File file = platform::createFile(context_.output(impl + ".h"));
-    if (!file) {
-        error = "Impossible to write implementation .h file";
-        return false;
-    }
-    StageScript script;
-    if (!script.open(context_, context_.resource(kCodeScriptsFile),
-                     "File of code macroscripts not found", "Could not create macroscript object",
-                     error)) {
-        return false;
-    }
+    const std::string impl = implementationName(module.name());
+    const std::string skeleton = moduleBaseName(module.name()) + "S";
+    constexpr std::string_view kCannotWrite = "Impossible to write implementation .h file";
+    StageScript script(context_, error);
+    platform::File file;
     std::string headerText;
-    if (!skeletonHeader(headerText)) {
-        error = "Thought that IDL was compiled, but files were not found";
+    if (!open(script, file, ".h", kCannotWrite,
+              "Thought that IDL was compiled, but files were not found", headerText)) {
         return false;
     }
     const SkeletonHeaderIndex index(headerText);
 
-    bool walked = walkServices(module, error, [&](const ServiceVisit& v) {
+    bool walked = module.forEachService([&](const model::ServiceVisit& v) {
         const model::Service& service = v.service;
         std::string method = macroscript::ConvertToIdentifier(service.name());
-        std::string exceptions = isCallable(service) ? methodExceptions(index, skeleton, method)
-                                                     : std::string(kNotCallable);
-        auto k = static_cast<std::uint32_t>(v.runningIndex);
-        bool ok =
-            script.repetition(kHeaderZone, "services", "groupname", k, v.group.name()) &&
-            script.repetition(kHeaderZone, "services", "groupdescr", k, v.group.description()) &&
-            script.repetition(kHeaderZone, "services", "servicename", k, service.name()) &&
-            script.repetition(kHeaderZone, "services", "servicedescr", k, service.description()) &&
-            script.repetition(kHeaderZone, "services", "servicemethod", k, method) &&
-            script.repetition(kHeaderZone, "services", "serviceparms", k,
-                              methodParameters(service, index, skeleton, method)) &&
-            script.repetition(kHeaderZone, "services", "serviceexcps", k, exceptions);
-        if (!ok)
-            error = "Error registering repetition macros";
-        return ok;
+        return script.row(
+            kHeaderZone, "services", static_cast<std::uint32_t>(v.runningIndex),
+            {{"groupname", v.group.name()},
+             {"groupdescr", v.group.description()},
+             {"servicename", service.name()},
+             {"servicedescr", service.description()},
+             {"servicemethod", method},
+             {"serviceparms", methodParameters(service, index, skeleton, method)},
+             {"serviceexcps", isCallable(service) ? methodExceptions(index, skeleton, method)
+                                                  : std::string(kNotCallable)}},
+            "Error registering repetition macros");
     });
     if (!walked)
         return false;
@@ -135,25 +137,64 @@ bool ImplementationStage::header(std::string& error) {
         externals += "#include \"" + entry.name() + "\"\n";
     std::string globalData = module.globalData().text();
     macroscript::IndentLines(globalData, 1, '\t');
-    std::string classname = macroscript::ConvertToIdentifier(module.name());
-    if (!script.macro("ORVENversion", kOrvenVersion) || !script.macro("OXAname", module.name()) ||
-        !script.macro("implprot",
-                      macroscript::ToUpperAscii(macroscript::ConvertToIdentifier(impl))) ||
-        !script.macro("corbaroot", skeleton) || !script.macro("classname", classname) ||
-        !script.macro("globaldata", globalData) || !script.macro("externaldata", externals)) {
-        error = "Error registering macros for implementation header file macroscript";
-        return false;
-    }
+    return script.macros(
+               {{"ORVENversion", kOrvenVersion},
+                {"OXAname", module.name()},
+                {"implprot", macroscript::ToUpperAscii(macroscript::ConvertToIdentifier(impl))},
+                {"corbaroot", skeleton},
+                {"classname", macroscript::ConvertToIdentifier(module.name())},
+                {"globaldata", globalData},
+                {"externaldata", externals}},
+               "Error registering macros for implementation header file macroscript") &&
+           script.writeZone(kHeaderZone, file, kCannotWrite,
+                            "Error applying macros on implementation header file macroscript");
+}
 
-    std::string text;
-    bool expanded = script.apply(kHeaderZone, text);
-    if (!writeAndClose(file, text)) {
-        error = "Impossible to write implementation .h file";
-        return false;
-    }
-    if (!expanded) {
-        error = "Error applying macros on implementation header file macroscript";
-        return false;
+bool ImplementationStage::serviceRows(StageScript& script, CodeInterpreter& interpreter,
+                                      const SkeletonHeaderIndex& index,
+                                      const std::string& skeleton) {
+    return context_.module->forEachService([&](const model::ServiceVisit& v) {
+        const model::Service& service = v.service;
+        std::string code;
+        if (!interpreter.interpret(service.serverCode().text(), code,
+                                   "code of service " + service.name())) {
+            return script.fail("Error interpreting code of service " + service.name());
+        }
+        macroscript::IndentLines(code, 1, '\t');
+        std::string method = macroscript::ConvertToIdentifier(service.name());
+        const std::uint32_t flags = service.characteristics();
+        bool regular = service.type() == model::kRegularService;
+        const model::TimeRestriction& time = service.serverCode().timeRestriction();
+        return script.row(
+            kBodyZone, "services", static_cast<std::uint32_t>(v.runningIndex),
+            {{"ismonitor", upperTruth(isMonitor(service))},
+             {"isdynamicprio", upperTruth(service.priorityType() == model::kNoPriority)},
+             {"indexofgroup", std::to_string(v.groupPosition)},
+             {"indexofservice", std::to_string(v.servicePosition)},
+             {"isserializing", upperTruth(regular && (flags & model::kReentrant) == 0)},
+             {"servicemethod", method},
+             {"serviceparms", methodParameters(service, index, skeleton, method)},
+             {"servicecode", code},
+             {"servicepermanent", upperTruth((flags & model::kPermanent) != 0)},
+             {"servicestring", stringContent(service.name())},
+             {"servicetimemin", secondsText(time.minimum())},
+             {"servicetimemax", secondsText(time.maximum())}},
+            "Error registering repetition macros");
+    });
+}
+
+bool ImplementationStage::dependencyRows(StageScript& script) {
+    std::uint32_t j = 0;
+    for (const std::string& name : context_.module->dependencies().dependedModules()) {
+        std::string id = macroscript::ConvertToIdentifier(name);
+        constexpr std::string_view kFailure = "Could not register dependencies macros";
+        if (!script.row(kBodyZone, "dependencies_headers", j,
+                        {{"corbaChfile", clientHeaderStem(name)}}, kFailure) ||
+            !script.row(kBodyZone, "dependencies", j,
+                        {{"objectname", id}, {"objectvar", id + "_var"}}, kFailure)) {
+            return false;
+        }
+        ++j;
     }
     return true;
 }
@@ -161,91 +202,21 @@ bool ImplementationStage::header(std::string& error) {
 bool ImplementationStage::body(std::string& error) {
     const model::OxaModule& module = *context_.module;
     const std::string base = moduleBaseName(module.name());
-    const std::string impl = base + "_i";
+    const std::string impl = implementationName(module.name());
     const std::string skeleton = base + "S";
-    platform::File file = platform::createFile(context_.output(impl + ".cpp"));
-    if (!file) {
-        error = "Impossible to write implementation .cpp file";
-        return false;
-    }
-    StageScript script;
-    if (!script.open(context_, context_.resource(kCodeScriptsFile),
-                     "File of code macroscripts not found", "Could not create macroscript object",
-                     error)) {
-        return false;
-    }
+    constexpr std::string_view kCannotWrite = "Impossible to write implementation .cpp file";
+    StageScript script(context_, error);
+    platform::File file;
     std::string headerText;
-    if (!skeletonHeader(headerText)) {
-        error = "Thought that IDL was compiled, but not found";
+    if (!open(script, file, ".cpp", kCannotWrite, "Thought that IDL was compiled, but not found",
+              headerText)) {
         return false;
     }
     const SkeletonHeaderIndex index(headerText);
     CodeInterpreter interpreter(context_);
-
-    bool walked = walkServices(module, error, [&](const ServiceVisit& v) {
-        const model::Service& service = v.service;
-        std::string code;
-        if (!interpreter.interpret(service.serverCode().text(), code,
-                                   "code of service " + service.name())) {
-            error = "Error interpreting code of service " + service.name();
-            return false;
-        }
-        macroscript::IndentLines(code, 1, '\t');
-        std::string method = macroscript::ConvertToIdentifier(service.name());
-        bool regular = service.type() == model::kRegularService;
-        auto k = static_cast<std::uint32_t>(v.runningIndex);
-        bool ok =
-            script.repetition(kBodyZone, "services", "ismonitor", k,
-                              upperTruth(isMonitor(service))) &&
-            script.repetition(kBodyZone, "services", "isdynamicprio", k,
-                              upperTruth(service.priorityType() == model::kNoPriority)) &&
-            script.repetition(kBodyZone, "services", "indexofgroup", k,
-                              std::to_string(v.groupPosition)) &&
-            script.repetition(kBodyZone, "services", "indexofservice", k,
-                              std::to_string(v.servicePosition)) &&
-            script.repetition(
-                kBodyZone, "services", "isserializing", k,
-                upperTruth(regular && (service.characteristics() & model::kReentrant) == 0)) &&
-            script.repetition(kBodyZone, "services", "servicemethod", k, method) &&
-            script.repetition(kBodyZone, "services", "serviceparms", k,
-                              methodParameters(service, index, skeleton, method)) &&
-            script.repetition(kBodyZone, "services", "servicecode", k, code) &&
-            script.repetition(kBodyZone, "services", "servicepermanent", k,
-                              upperTruth((service.characteristics() & model::kPermanent) != 0)) &&
-            script.repetition(kBodyZone, "services", "servicestring", k,
-                              stringContent(service.name())) &&
-            script.repetition(kBodyZone, "services", "servicetimemin", k,
-                              secondsText(service.serverCode().timeRestriction().minimum())) &&
-            script.repetition(kBodyZone, "services", "servicetimemax", k,
-                              secondsText(service.serverCode().timeRestriction().maximum()));
-        if (!ok)
-            error = "Error registering repetition macros";
-        return ok;
-    });
-    if (!walked)
+    if (!serviceRows(script, interpreter, index, skeleton) || !dependencyRows(script))
         return false;
 
-    std::uint32_t j = 0;
-    for (const std::string& name : module.dependencies().dependedModules()) {
-        std::string id = macroscript::ConvertToIdentifier(name);
-        bool ok = script.repetition(kBodyZone, "dependencies_headers", "corbaChfile", j,
-                                    clientHeaderStem(name)) &&
-                  script.repetition(kBodyZone, "dependencies", "objectname", j, id) &&
-                  script.repetition(kBodyZone, "dependencies", "objectvar", j, id + "_var");
-        if (!ok) {
-            error = "Could not register dependencies macros";
-            return false;
-        }
-        ++j;
-    }
-
-    struct Section {
-        const model::CodeSection& section;
-        const char* failure;
-        const char* name;
-        bool indent;
-        std::string code;
-    };
     Section sections[] = {
         {module.startupCode(), "Error interpreting startup code", "startup code", true, {}},
         {module.preEndingCode(), "Error interpreting pre-ending code", "pre-ending code", true, {}},
@@ -257,50 +228,34 @@ bool ImplementationStage::body(std::string& error) {
         {module.globalCode(), "Error interpreting global code", "global code", false, {}},
     };
     for (Section& s : sections) {
-        if (!interpreter.interpret(s.section.text(), s.code, s.name)) {
-            error = s.failure;
-            return false;
-        }
+        if (!interpreter.interpret(s.section.text(), s.code, s.name))
+            return script.fail(s.failure);
         if (s.indent)
             macroscript::IndentLines(s.code, 1, '\t');
     }
-
-    if (!script.macro("withVOXL", lowerTruth(withVoxl_)) ||
-        !script.macro("ORVENversion", kOrvenVersion) || !script.macro("OXAname", module.name()) ||
-        !script.macro("implheader", impl + ".h") || !script.macro("myselfChfile", base + "C") ||
-        !script.macro("classname", macroscript::ConvertToIdentifier(module.name())) ||
-        !script.macro("startupcode", sections[0].code) ||
-        !script.macro("globalcode", sections[3].code) ||
-        !script.macro("preendingcode", sections[1].code) ||
-        !script.macro("postendingcode", sections[2].code) ||
-        !script.macro("startuptimemin",
-                      secondsText(sections[0].section.timeRestriction().minimum())) ||
-        !script.macro("startuptimemax",
-                      secondsText(sections[0].section.timeRestriction().maximum())) ||
-        !script.macro("preendingtimemin",
-                      secondsText(sections[1].section.timeRestriction().minimum())) ||
-        !script.macro("preendingtimemax",
-                      secondsText(sections[1].section.timeRestriction().maximum())) ||
-        !script.macro("postendingtimemin",
-                      secondsText(sections[2].section.timeRestriction().minimum())) ||
-        !script.macro("postendingtimemax",
-                      secondsText(sections[2].section.timeRestriction().maximum())) ||
-        !script.macro("OXAstring", stringContent(module.name()))) {
-        error = "Error registering macros for implementation body file macroscript";
-        return false;
-    }
-
-    std::string text;
-    bool expanded = script.apply(kBodyZone, text);
-    if (!writeAndClose(file, text)) {
-        error = "Impossible to write implementation .cpp file";
-        return false;
-    }
-    if (!expanded) {
-        error = "Error applying macros on implementation body file macroscript";
-        return false;
-    }
-    return true;
+    const model::TimeRestriction& startup = sections[0].section.timeRestriction();
+    const model::TimeRestriction& preEnding = sections[1].section.timeRestriction();
+    const model::TimeRestriction& postEnding = sections[2].section.timeRestriction();
+    return script.macros({{"withVOXL", lowerTruth(withVoxl_)},
+                          {"ORVENversion", kOrvenVersion},
+                          {"OXAname", module.name()},
+                          {"implheader", impl + ".h"},
+                          {"myselfChfile", base + "C"},
+                          {"classname", macroscript::ConvertToIdentifier(module.name())},
+                          {"startupcode", sections[0].code},
+                          {"globalcode", sections[3].code},
+                          {"preendingcode", sections[1].code},
+                          {"postendingcode", sections[2].code},
+                          {"startuptimemin", secondsText(startup.minimum())},
+                          {"startuptimemax", secondsText(startup.maximum())},
+                          {"preendingtimemin", secondsText(preEnding.minimum())},
+                          {"preendingtimemax", secondsText(preEnding.maximum())},
+                          {"postendingtimemin", secondsText(postEnding.minimum())},
+                          {"postendingtimemax", secondsText(postEnding.maximum())},
+                          {"OXAstring", stringContent(module.name())}},
+                         "Error registering macros for implementation body file macroscript") &&
+           script.writeZone(kBodyZone, file, kCannotWrite,
+                            "Error applying macros on implementation body file macroscript");
 }
 
 }  // namespace orven::codegen

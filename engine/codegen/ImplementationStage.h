@@ -4,10 +4,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "codegen/GenerationContext.h"
 
+namespace orven::platform {
+class File;
+}
+
 namespace orven::codegen {
+
+class CodeInterpreter;
+class SkeletonHeaderIndex;
+class StageScript;
 
 class ImplementationStage {
   public:
@@ -21,6 +30,15 @@ class ImplementationStage {
   private:
     bool header(std::string& error);
     bool body(std::string& error);
+    // What both files begin with: the file created (its name ends with the
+    // extension), the code macro scripts opened and the skeleton header read.
+    bool open(StageScript& script, platform::File& file, std::string_view extension,
+              std::string_view cannotWrite, std::string_view noSkeleton, std::string& skeletonText);
+    // The rows of the body's services (their code interpreted) and of the
+    // modules it depends on.
+    bool serviceRows(StageScript& script, CodeInterpreter& interpreter,
+                     const SkeletonHeaderIndex& index, const std::string& skeleton);
+    bool dependencyRows(StageScript& script);
     // The skeleton header text, empty when the IDL is not compiled.
     bool skeletonHeader(std::string& text) const;
 

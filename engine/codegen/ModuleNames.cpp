@@ -1,5 +1,7 @@
 #include "codegen/ModuleNames.h"
 
+#include <algorithm>
+
 #include "macroscript/TextFunctions.h"
 #include "model/GroupOfServices.h"
 #include "model/OxaModule.h"
@@ -34,31 +36,19 @@ bool isCallable(const model::Service& service) {
            (service.characteristics() & model::kMonitor) == 0;
 }
 
-bool walkServices(const model::OxaModule& module, std::string& error,
-                  const std::function<bool(const ServiceVisit&)>& visit) {
-    std::size_t k = 0;
-    std::size_t g = 0;
-    for (const auto& groupEntry : module.included()) {
-        const auto* group = dynamic_cast<const model::GroupOfServices*>(groupEntry.second.get());
-        if (group == nullptr) {
-            error = "Group of services not found";
-            return false;
+std::vector<std::string> betaEventProducers(const model::OxaModule& module) {
+    std::vector<std::string> producers;
+    module.forEachService([&](const model::ServiceVisit& v) {
+        std::string producer;
+        if (v.service.type() == model::kBetaEventHandler &&
+            v.service.eventGeneratorModule(producer) && !producer.empty() &&
+            producer != module.name() &&
+            std::find(producers.begin(), producers.end(), producer) == producers.end()) {
+            producers.push_back(std::move(producer));
         }
-        std::size_t s = 0;
-        for (const auto& serviceEntry : group->included()) {
-            const auto* service = dynamic_cast<const model::Service*>(serviceEntry.second.get());
-            if (service == nullptr) {
-                error = "Service not found";
-                return false;
-            }
-            if (!visit(ServiceVisit{*group, g, *service, s, k}))
-                return false;
-            ++s;
-            ++k;
-        }
-        ++g;
-    }
-    return true;
+        return true;
+    });
+    return producers;
 }
 
 }  // namespace orven::codegen

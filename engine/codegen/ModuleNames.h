@@ -1,11 +1,12 @@
 // Names derived from a module for the files and classes a generation run
-// writes, and the service kinds the stages tell apart.
+// writes, the service kinds the stages tell apart, and the other modules a
+// module's program needs.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orven::model {
 class GroupOfServices;
@@ -31,20 +32,8 @@ bool isMonitor(const model::Service& service);
 // Regular services without MONITOR: the callable services.
 bool isCallable(const model::Service& service);
 
-// One service met by walkServices.
-struct ServiceVisit {
-    const model::GroupOfServices& group;
-    std::size_t groupPosition;  // g: the group's position in the module
-    const model::Service& service;
-    std::size_t servicePosition;  // s: the service's position in its group
-    std::size_t runningIndex;     // k: services met before this one
-};
-
-// Walks the groups in name order and the services of each in name order.
-// visit returns false (with its message in error) to end the walk. False
-// also when a group or service cannot be reached ("Group of services not
-// found", "Service not found").
-bool walkServices(const model::OxaModule& module, std::string& error,
-                  const std::function<bool(const ServiceVisit&)>& visit);
+// The other modules whose beta events the module's handlers receive: each
+// once, in the order of the services.
+std::vector<std::string> betaEventProducers(const model::OxaModule& module);
 
 }  // namespace orven::codegen

@@ -19,18 +19,6 @@ bool isSafeProjectName(std::string_view name) {
     });
 }
 
-// Changes back to a recorded directory when it goes.
-class ReturnTo {
-  public:
-    explicit ReturnTo(std::string dir) : dir_(std::move(dir)) {}
-    ~ReturnTo() { platform::changeDirectory(dir_); }
-    ReturnTo(const ReturnTo&) = delete;
-    ReturnTo& operator=(const ReturnTo&) = delete;
-
-  private:
-    std::string dir_;
-};
-
 }  // namespace
 
 std::string MsdevBuild::toolCommand() const {
@@ -48,12 +36,9 @@ std::string MsdevBuild::commandLine() const {
 }
 
 bool MsdevBuild::Build(const OutputConsumer& consume) {
-    std::string previous = platform::currentDirectory();
-    if (previous.empty())
+    platform::DirectoryScope back;
+    if (back.previous().empty() || !back.enter(directory()))
         return false;
-    if (!platform::changeDirectory(directory()))
-        return false;
-    ReturnTo back(previous);
     if (project_.find(".dsp") != std::string::npos || !isSafeProjectName(project_))
         return false;
     platform::File captured;

@@ -15,6 +15,7 @@ namespace orven::codegen {
 namespace {
 constexpr std::string_view kDswZone = "DSW_FILE_ZONE";
 constexpr std::string_view kDspZone = "DSP_FILE_ZONE";
+constexpr std::string_view kRegistering = "Error registering macros";
 
 bool oneOf(std::string_view s, std::initializer_list<std::string_view> options) {
     return std::find(options.begin(), options.end(), s) != options.end();
@@ -29,64 +30,83 @@ std::string fileExtension(std::string_view name) {
 }
 
 bool ProjectFilesStage::run(std::string& error) {
+    StageScript script(context_, error);
+    return script.open(kMakefileScriptMessages) && workspace(script) && project(script) &&
+           CMakeFilesStage(context_, withVoxl_).run(error);
+}
+
+bool ProjectFilesStage::workspace(StageScript& script) {
     const model::OxaModule& module = *context_.module;
     const std::string stem = moduleBaseName(module.name());
-    StageScript script;
-    if (!script.open(context_, context_.resource(kCodeScriptsFile),
-                     "Makefiles macroscripts file not found", "Error creating macroscript object",
-                     error)) {
-        return false;
-    }
-
-    // Workspace.
-    if (!script.macro("OXAName", module.name()) || !script.macro("ORVENversion", kOrvenVersion) ||
-        !script.macro("ProjectFileName", stem + "_project")) {
-        error = "Error registering macros for DSW macroscript";
-        return false;
-    }
     std::string text;
-    if (!script.apply(kDswZone, text)) {
-        error = "Error applying macros to DSW macroscript";
-        return false;
-    }
-    if (!writeGeneratedFile(context_.output(stem + "_workspace.dsw"), text)) {
-        error = "Impossible to write DSW file";
-        return false;
-    }
+    return script.macros({{"OXAName", module.name()},
+                          {"ORVENversion", kOrvenVersion},
+                          {"ProjectFileName", stem + "_project"}},
+                         "Error registering macros for DSW macroscript") &&
+           script.expand(kDswZone, text, "Error applying macros to DSW macroscript") &&
+           (writeGeneratedFile(context_.output(stem + "_workspace.dsw"), text) ||
+            script.fail("Impossible to write DSW file"));
+}
 
-    // Project: from an empty macro environment.
+bool ProjectFilesStage::project(StageScript& script) {
+    const model::OxaModule& module = *context_.module;
+    const std::string stem = moduleBaseName(module.name());
+    // From an empty macro environment.
     script.clean();
     const std::vector<std::string> depended = module.dependencies().dependedModules();
-    std::vector<std::string> stubs;  // modules whose client stubs the project builds
     std::uint32_t r = 0;
-    auto registerStubs = [&](std::string_view name) {
-        const std::string id = macroscript::ConvertToIdentifier(name);
-        bool ok =
-            script.repetition(kDspZone, "server_objects", "serverCfile", r, "OXA_" + id + "C") &&
-            script.repetition(kDspZone, "server_idls", "serverIDLFile", r, "OXA_" + id) &&
-            script.repetition(kDspZone, "server_headers", "serverCheaderfile", r,
-                              "OXA_" + id + "C");
-        stubs.emplace_back(name);
-        ++r;
-        return ok;
-    };
-    const char* kRegistering = "Error registering macros";
     for (const std::string& name : depended) {
-        if (!registerStubs(name)) {
-            error = kRegistering;
+        if (!clientStubs(script, name, r++))
+            return false;
+    }
+    if (!externalFiles(script))
+        return false;
+    // Modules whose beta events the handlers receive need their client stubs
+    // too, once each.
+    for (const std::string& producer : betaEventProducers(module)) {
+        if (std::find(depended.begin(), depended.end(), producer) == depended.end() &&
+            !clientStubs(script, producer, r++)) {
             return false;
         }
     }
 
+    std::string text;
+    return script.macros({{"WithMFC", lowerTruth(withMfc_)},
+                          {"withVOXL", lowerTruth(withVoxl_)},
+                          {"DSPFileName", stem + "_project"},
+                          {"ORVENVersion", kOrvenVersion},
+                          {"MainFile", stem + "_main"},
+                          {"ImplFiles", stem + "_i"},
+                          {"CORBAFiles", stem},
+                          {"IDLFile", stem},
+                          {"Directory", context_.outputDirectory},
+                          {"CORBACompiler", kIdlCompiler}},
+                         "Error registering macros in DSP macroscript") &&
+           script.expand(kDspZone, text, "Error applying macros to DSP macroscript") &&
+           (writeGeneratedFile(context_.output(stem + "_project.dsp"), text) ||
+            script.fail("Impossible to write DSP file"));
+}
+
+bool ProjectFilesStage::clientStubs(StageScript& script, std::string_view module,
+                                    std::uint32_t row) {
+    const std::string stem = "OXA_" + macroscript::ConvertToIdentifier(module);
+    return script.row(kDspZone, "server_objects", row, {{"serverCfile", stem + "C"}},
+                      kRegistering) &&
+           script.row(kDspZone, "server_idls", row, {{"serverIDLFile", stem}}, kRegistering) &&
+           script.row(kDspZone, "server_headers", row, {{"serverCheaderfile", stem + "C"}},
+                      kRegistering);
+}
+
+bool ProjectFilesStage::externalFiles(StageScript& script) {
+    const model::OxaModule& module = *context_.module;
     const model::ModuleExternals& externals = module.externals();
+    std::string& error = script.error();
     std::uint32_t included = 0;
     for (const model::ExternalEntry& entry : externals.list(model::kExternalData)) {
         if (!extractExternalFile(module, model::kExternalData, entry.name(),
-                                 context_.outputDirectory, error))
-            return false;
-        if (!script.repetition(kDspZone, "external_toinclude", "externaltoinclude", included++,
-                               entry.name())) {
-            error = kRegistering;
+                                 context_.outputDirectory, error) ||
+            !script.row(kDspZone, "external_toinclude", included++,
+                        {{"externaltoinclude", entry.name()}}, kRegistering)) {
             return false;
         }
     }
@@ -99,56 +119,16 @@ bool ProjectFilesStage::run(std::string& error) {
         const std::string extension = fileExtension(entry.name());
         bool ok = true;
         if (oneOf(extension, {"CPP", "cpp", "C", "c"})) {
-            ok = script.repetition(kDspZone, "external_tocompile", "externaltocompile", compiled++,
-                                   entry.name());
+            ok = script.row(kDspZone, "external_tocompile", compiled++,
+                            {{"externaltocompile", entry.name()}}, kRegistering);
         } else if (oneOf(extension, {"OBJ", "obj", "lib", "LIB"})) {
-            ok = script.repetition(kDspZone, "external_libs", "externaltolink", linked++,
-                                   entry.name());
+            ok = script.row(kDspZone, "external_libs", linked++, {{"externaltolink", entry.name()}},
+                            kRegistering);
         }
-        if (!ok) {
-            error = kRegistering;
+        if (!ok)
             return false;
-        }
     }
-
-    // Modules whose beta events the handlers receive need their client stubs
-    // too, once each.
-    bool walked = walkServices(module, error, [&](const ServiceVisit& v) {
-        std::string producer;
-        if (v.service.type() != model::kBetaEventHandler ||
-            !v.service.eventGeneratorModule(producer) || producer.empty() ||
-            producer == module.name() ||
-            std::find(stubs.begin(), stubs.end(), producer) != stubs.end()) {
-            return true;
-        }
-        if (!registerStubs(producer)) {
-            error = kRegistering;
-            return false;
-        }
-        return true;
-    });
-    if (!walked)
-        return false;
-
-    if (!script.macro("WithMFC", lowerTruth(withMfc_)) ||
-        !script.macro("withVOXL", lowerTruth(withVoxl_)) ||
-        !script.macro("DSPFileName", stem + "_project") ||
-        !script.macro("ORVENVersion", kOrvenVersion) || !script.macro("MainFile", stem + "_main") ||
-        !script.macro("ImplFiles", stem + "_i") || !script.macro("CORBAFiles", stem) ||
-        !script.macro("IDLFile", stem) || !script.macro("Directory", context_.outputDirectory) ||
-        !script.macro("CORBACompiler", kIdlCompiler)) {
-        error = "Error registering macros in DSP macroscript";
-        return false;
-    }
-    if (!script.apply(kDspZone, text)) {
-        error = "Error applying macros to DSP macroscript";
-        return false;
-    }
-    if (!writeGeneratedFile(context_.output(stem + "_project.dsp"), text)) {
-        error = "Impossible to write DSP file";
-        return false;
-    }
-    return CMakeFilesStage(context_, withVoxl_).run(error);
+    return true;
 }
 
 }  // namespace orven::codegen

@@ -3,11 +3,15 @@
 // compiling/linking files extracted beside them.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "codegen/GenerationContext.h"
 
 namespace orven::codegen {
+
+class StageScript;
 
 class ProjectFilesStage {
   public:
@@ -18,6 +22,15 @@ class ProjectFilesStage {
     bool run(std::string& error);
 
   private:
+    bool workspace(StageScript& script);
+    bool project(StageScript& script);
+    // The client stubs of a module the program needs, as row `row` of the
+    // project's stub areas.
+    bool clientStubs(StageScript& script, std::string_view module, std::uint32_t row);
+    // The module's external including and compiling/linking files: copied
+    // beside the project and named in it.
+    bool externalFiles(StageScript& script);
+
     const GenerationContext& context_;
     bool withMfc_;
     bool withVoxl_;

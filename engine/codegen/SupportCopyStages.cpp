@@ -12,7 +12,6 @@ std::string withFailureDigit(std::string message, int code) {
 
 bool AceTaoCopyStage::run(std::string& error) {
     int code = platform::copyTree(context_.resource(kAceTaoTree), context_.outputDirectory);
-    context_.returnToEngineDirectory();
     if (code == 0)
         return true;
     std::string message = "  Error copying ACE+TAO from [./";
@@ -25,7 +24,6 @@ bool AceTaoCopyStage::run(std::string& error) {
 
 bool VoxlCopyStage::run(std::string& error) {
     int code = platform::copyTree(context_.resource(kVoxlTree), context_.outputDirectory);
-    context_.returnToEngineDirectory();
     if (code == 0)
         return true;
     error = withFailureDigit("  Error copying VOXL files to destination directory", code);

@@ -4,8 +4,6 @@
 #include <array>
 #include <cstddef>
 
-#include "api/EngineState.h"
-#include "codegen/GeneratorRegistry.h"
 #include "model/OxaModule.h"
 
 namespace orven::codegen {
@@ -330,49 +328,19 @@ int validateModule(model::OxaModule& module, bool fix, std::string& report) {
         check(module.section(s.section), Verifier::moduleSectionHeading(s.word, first), s.kind);
         first = false;
     }
-    for (std::size_t g = 0; g < module.groupCount(); ++g) {
-        model::GroupOfServices* group = module.groupAt(g);
-        if (group == nullptr) {
-            verifier.fail();
-            report = verifier.takeReport();
-            return kVerifyError;
+    module.forEachService([&](const model::ServiceVisit& v) {
+        model::CodeSection code = v.service.serverCode();
+        std::string text = code.text();
+        if (verifier.checkSection(Verifier::serviceHeading(v.service.name(), v.group.name()),
+                                  kKindServerCode, text)) {
+            code.setText(std::move(text));
+            v.service.setServerCode(code);
         }
-        for (std::size_t k = 0; k < group->serviceCount(); ++k) {
-            model::Service* service = group->serviceAt(k);
-            if (service == nullptr) {
-                verifier.fail();
-                report = verifier.takeReport();
-                return kVerifyError;
-            }
-            model::CodeSection code = service->serverCode();
-            std::string text = code.text();
-            if (verifier.checkSection(Verifier::serviceHeading(service->name(), group->name()),
-                                      kKindServerCode, text)) {
-                code.setText(std::move(text));
-                service->setServerCode(code);
-            }
-        }
-    }
+        return true;
+    });
     int result = verifier.result();
     report = verifier.takeReport();
     return result;
-}
-
-ValidationOutcome generatorValidate(int generator, bool fix) {
-    ValidationOutcome outcome;
-    model::OxaModule* module = engine().module.get();
-    int definitions = checkModuleDefinitions(module, outcome.report);
-    if (definitions != kVerifyClean) {
-        outcome.result = definitions;
-        outcome.hasReport = true;
-        return outcome;
-    }
-    auto validator = createGenerator(generator, module, engine().catalogue);
-    if (!validator)
-        return outcome;  // no such generator: -1, no report
-    outcome.result = validator->Validate(fix, outcome.report);
-    outcome.hasReport = true;
-    return outcome;
 }
 
 }  // namespace orven::codegen

@@ -104,23 +104,7 @@ int checkModuleDefinitions(const model::OxaModule* module, std::string& report);
 // server code of every service (groups in name order, services in name order
 // within a group; kind 16). The report is emptied first. With fix, repaired
 // and marked texts are written back into the module's sections (the time
-// restrictions are kept). Returns the combined result of all checks; -1 with
-// "-ERROR in checking!" appended when a group or service cannot be reached
-// while the lists are walked.
+// restrictions are kept). Returns the combined result of all checks.
 int validateModule(model::OxaModule& module, bool fix, std::string& report);
-
-// The outcome of verifying the current module for a generator.
-struct ValidationOutcome {
-    int result = kVerifyError;
-    // False when the caller's report buffer must be left as it is.
-    bool hasReport = false;
-    std::string report;
-};
-
-// The whole verification for generator n on the engine's current module:
-// checkModuleDefinitions first (its report is always given), then the
-// generator's checks. Generator 0, the C++ generator, is the only one: any
-// other index gives -1 and no report.
-ValidationOutcome generatorValidate(int generator, bool fix);
 
 }  // namespace orven::codegen

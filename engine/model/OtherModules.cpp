@@ -7,24 +7,16 @@ namespace orven::model {
 
 bool fillWithCallableServices(const OxaModule& module, DependencyList& list) {
     list.clear();
-    for (const auto& [groupName, groupObject] : module.included()) {
-        const auto* group = dynamic_cast<const GroupOfServices*>(groupObject.get());
-        if (group == nullptr)
-            continue;
-        for (const auto& [serviceName, serviceObject] : group->included()) {
-            const auto* service = dynamic_cast<const Service*>(serviceObject.get());
-            if (service == nullptr || service->type() != kRegularService ||
-                (service->characteristics() & kMonitor) != 0) {
-                continue;
-            }
-            if (!list.add(ModuleDependency(module.name(), service->name(),
-                                           service->serverCode().timeRestriction()))) {
-                list.clear();
-                return false;
-            }
-        }
-    }
-    return true;
+    bool filled = module.forEachService([&](const ServiceVisit& v) {
+        const Service& service = v.service;
+        if (service.type() != kRegularService || (service.characteristics() & kMonitor) != 0)
+            return true;
+        return list.add(ModuleDependency(module.name(), service.name(),
+                                         service.serverCode().timeRestriction()));
+    });
+    if (!filled)
+        list.clear();
+    return filled;
 }
 
 std::unique_ptr<OxaModule> loadOtherModule(std::string_view path,

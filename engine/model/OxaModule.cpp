@@ -18,6 +18,27 @@ OxaModule::~OxaModule() {
     clearIncluded();
 }
 
+bool OxaModule::forEachService(const ServiceVisitor& onService, const GroupVisitor& onGroup) const {
+    std::size_t k = 0;
+    std::size_t g = 0;
+    // A module includes only groups and a group only services (accepts).
+    for (const auto& groupEntry : included()) {
+        auto& group = static_cast<GroupOfServices&>(*groupEntry.second);
+        if (onGroup && !onGroup(group, g))
+            return false;
+        std::size_t s = 0;
+        for (const auto& serviceEntry : group.included()) {
+            auto& service = static_cast<Service&>(*serviceEntry.second);
+            if (!onService(ServiceVisit{group, g, service, s, k}))
+                return false;
+            ++s;
+            ++k;
+        }
+        ++g;
+    }
+    return true;
+}
+
 GroupOfServices* OxaModule::groupAt(std::size_t k) const {
     return dynamic_cast<GroupOfServices*>(includedAt(k));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,15 @@ enum class ModuleSection : int {
     PreEndingCode = 4,
     PostEndingCode = 5,
     GlobalCode = 6,  // auxiliary logic
+};
+
+// One service met by a walk over a module (OxaModule::forEachService).
+struct ServiceVisit {
+    GroupOfServices& group;
+    std::size_t groupPosition;  // the group's position in the module
+    Service& service;
+    std::size_t servicePosition;  // the service's position in its group
+    std::size_t runningIndex;     // how many services the walk met before
 };
 
 class OxaModule : public ContainerObject {
@@ -66,6 +76,15 @@ class OxaModule : public ContainerObject {
     bool renameGroup(std::string_view oldName, std::string_view newName, std::string description);
     // The service of that group; none when either does not exist.
     Service* findService(std::string_view group, std::string_view service) const;
+
+    // The one walk over the module's services: the groups in name order and
+    // the services of each in name order. onGroup, when given, meets each
+    // group (with its position) before its services. A visitor that returns
+    // false ends the walk, which then returns false.
+    using ServiceVisitor = std::function<bool(const ServiceVisit&)>;
+    using GroupVisitor = std::function<bool(GroupOfServices& group, std::size_t position)>;
+    bool forEachService(const ServiceVisitor& onService,
+                        const GroupVisitor& onGroup = nullptr) const;
 
     // ---- file path of the module file last saved or loaded ("\" separators)
     const std::string& filePath() const { return filePath_; }

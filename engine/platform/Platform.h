@@ -169,6 +169,28 @@ bool isInsideDirectory(std::string_view path, std::string_view directory);
 std::string currentDirectory();
 bool changeDirectory(std::string_view path);
 
+// A stretch of work in another directory: the directory that is current
+// when the object is made becomes current again when it goes (or at
+// restore()), whatever the work did in between.
+class DirectoryScope {
+  public:
+    DirectoryScope() : previous_(currentDirectory()) {}
+    ~DirectoryScope() { restore(); }
+    DirectoryScope(const DirectoryScope&) = delete;
+    DirectoryScope& operator=(const DirectoryScope&) = delete;
+
+    // The directory to go back to; empty when it could not be read (then
+    // there is nothing to go back to).
+    const std::string& previous() const { return previous_; }
+    // Makes the path current; false when it cannot be entered.
+    bool enter(std::string_view path) { return changeDirectory(path); }
+    // Makes the previous directory current again now; false when that fails.
+    bool restore() { return !previous_.empty() && changeDirectory(previous_); }
+
+  private:
+    std::string previous_;
+};
+
 // Runs one command line through the command interpreter and waits for it;
 // the interpreter's exit code, or -1 when it could not be started.
 int runCommand(const std::string& commandLine);

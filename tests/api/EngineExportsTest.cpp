@@ -167,4 +167,68 @@ TEST(EngineUtilities, DateOfFile) {
     EXPECT_EQ(GetDateOfFile(path.c_str(), buf, sizeof buf), 0);
 }
 
+// What orven.h says of null result buffers: the functions whose only work is
+// the result give 0, every other one does its work without writing.
+TEST_F(EngineStart, NullResultBuffersGiveTheDocumentedResults) {
+    ASSERT_EQ(InitializeOrvenInterface("externals", nullptr, nullptr, 0), 1);
+    ASSERT_EQ(CreateNewOXAModule("Pump", "A pump that moves water from one tank to another"), 1);
+    ASSERT_EQ(AddNewGroupOfServices("G", "The services that move the water around"), 1);
+    ASSERT_EQ(CreateOXAService("G", "S", "Starts the pump when the tank runs low"), 1);
+    ASSERT_EQ(ChangeOXAServiceType("G", "S", 1), 1);
+    ASSERT_EQ(AddNewDefinedSignal("started", "E", "4"), 1);
+    const float pair[2] = {0, -1};
+    ASSERT_EQ(AddModuleDependency("Tank", "level", pair), 1);
+    ASSERT_EQ(SetOXAModuleCodificationLanguage(0), 1);
+    ASSERT_EQ(SaveOXAModule(work.file("pump.oxa").c_str()), 1);
+    ASSERT_EQ(ReadOtherModuleDefinedSignals(work.file("pump.oxa").c_str()), 1);
+    ASSERT_EQ(LoadThisModuleAsDependencies(), 1);
+    orven::test::writeFile("atoms.tpx", "#TPX-ZONE(A,x)#a#TPX-ENDZONE(A)#");
+    ASSERT_EQ(LoadMacroScript("atoms.tpx"), 1);
+    char kind = ' ';
+    char text[64];
+    float out[2];
+    char options[] = "***********";
+    struct Case {
+        const char* name;
+        int result;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ORVENVersion", ORVENVersion(nullptr), 0},
+        {"DescriptionGroupOfServices", DescriptionGroupOfServices("G", nullptr, 8), 0},
+        {"GetNameOfGroupByPos", GetNameOfGroupByPos(0, 8, nullptr), 0},
+        {"GetNameOfServiceByPos", GetNameOfServiceByPos("G", 0, 8, nullptr), 0},
+        {"DescriptionOXAService", DescriptionOXAService("G", "S", nullptr, 8), 0},
+        {"OXAServiceCharacteristics", OXAServiceCharacteristics("G", "S", nullptr), 0},
+        {"OXAServiceEventHandlerCode", OXAServiceEventHandlerCode("G", "S", nullptr, 8), 0},
+        {"OXAServiceEventGeneratorModule", OXAServiceEventGeneratorModule("G", "S", nullptr, 8), 0},
+        {"ReadDefinedSignal", ReadDefinedSignal(0, nullptr, 8, &kind, text, 8), 0},
+        {"ReadModuleDependency", ReadModuleDependency(0, text, nullptr, 8, 8, out), 0},
+        {"ReadOtherDefinedSignal", ReadOtherDefinedSignal(0, text, 8, &kind, nullptr, 8), 0},
+        {"OtherDefinedSignalsModuleName", OtherDefinedSignalsModuleName(nullptr, 8), 0},
+        {"ReadOtherModuleDependency", ReadOtherModuleDependency(0, text, text, 8, 8, nullptr), 0},
+        {"GetCodificationLanguageName", GetCodificationLanguageName(0, nullptr, 8), 0},
+        {"GetAssistantMacroScriptFile", GetAssistantMacroScriptFile(0, nullptr, 8), 0},
+        {"NameOfGeneralPlatform", NameOfGeneralPlatform(0, nullptr, 8), 0},
+        {"NameOfComponent", NameOfComponent(0, 0, nullptr, 8), 0},
+        {"ApplicabilityOfMacroScriptZone", ApplicabilityOfMacroScriptZone("A", nullptr), 0},
+        {"GetMacroNameFromMacroScript", GetMacroNameFromMacroScript(0, "A", nullptr, 8), 0},
+        {"MakeMacroSubstitutions", MakeMacroSubstitutions("A", nullptr, 8, 0, " "), 0},
+        {"PredictChangeOptions", PredictChangeOptions(0, 1, nullptr), 0},
+        // The others do their work and write nothing.
+        {"NameOXAModule", NameOXAModule(nullptr, 0), 1},
+        {"RetrieveOXAModuleGlobalData", RetrieveOXAModuleGlobalData(nullptr, 8), 1},
+        {"ConvertToIdentifier", ConvertToIdentifier("a b", nullptr, 8), 1},
+        {"NameOfNthExistingGenerator", NameOfNthExistingGenerator(0, nullptr, 8), 1},
+        {"ReadOtherModuleAsWholeDependency",
+         ReadOtherModuleAsWholeDependency(work.file("pump.oxa").c_str(), nullptr, nullptr, 8, 8,
+                                          nullptr),
+         1},
+        {"ValidateDescriptionsOXAModule", ValidateDescriptionsOXAModule(nullptr, 8), 1},
+        {"PredictChangeOptions with a text", PredictChangeOptions(0, 1, options), 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.name;
+}
+
 }  // namespace

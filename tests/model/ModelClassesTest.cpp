@@ -99,6 +99,35 @@ TEST(Container, FindServiceAcrossGroups) {
     EXPECT_EQ(m.findService("G1", "run")->link(), m.findGroup("G1"));
 }
 
+TEST(Container, TheWalkMeetsGroupsThenTheirServicesInNameOrder) {
+    OxaModule m("M", "d");
+    m.addGroup("b", "")->addService("y", "");
+    m.addGroup("empty", "");
+    GroupOfServices* a = m.addGroup("a", "");
+    a->addService("z", "");
+    a->addService("x", "");
+    std::vector<std::string> met;
+    EXPECT_TRUE(m.forEachService(
+        [&](const ServiceVisit& v) {
+            met.push_back(v.group.name() + "/" + v.service.name() + " " +
+                          std::to_string(v.groupPosition) + std::to_string(v.servicePosition) +
+                          std::to_string(v.runningIndex));
+            return true;
+        },
+        [&](GroupOfServices& g, std::size_t position) {
+            met.push_back(g.name() + " " + std::to_string(position));
+            return true;
+        }));
+    EXPECT_EQ(met,
+              (std::vector<std::string>{"a 0", "a/x 000", "a/z 011", "b 1", "b/y 102", "empty 2"}));
+    // A visitor that says no ends the walk.
+    int services = 0;
+    EXPECT_FALSE(m.forEachService([&](const ServiceVisit&) { return ++services < 2; }));
+    EXPECT_EQ(services, 2);
+    EXPECT_FALSE(m.forEachService([](const ServiceVisit&) { return true; },
+                                  [](GroupOfServices& g, std::size_t) { return g.name() != "b"; }));
+}
+
 TEST(ModuleMembers, NewModule) {
     OxaModule m("M", "D", "externals");
     EXPECT_EQ(m.heading(), "OXA Module: ");

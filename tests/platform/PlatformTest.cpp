@@ -212,6 +212,23 @@ TEST(Platform, CopyTreeSkipsDotEntriesAndReportsCodes) {
     EXPECT_FALSE(orven::test::fileExists(dir.file("elsewhere/b.h")));
 }
 
+TEST(Platform, ADirectoryScopeEndsWhereItBegan) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("inner"));
+    const std::string start = p::currentDirectory();
+    {
+        p::DirectoryScope scope;
+        EXPECT_EQ(scope.previous(), start);
+        ASSERT_TRUE(scope.enter(dir.file("inner")));
+        EXPECT_EQ(p::canonicalPath(p::currentDirectory()), p::canonicalPath(dir.file("inner")));
+        EXPECT_FALSE(scope.enter(dir.file("nosuch"))) << "a directory that is not there";
+        EXPECT_TRUE(scope.restore());
+        EXPECT_EQ(p::currentDirectory(), start);
+        ASSERT_TRUE(scope.enter(dir.file("inner")));
+    }
+    EXPECT_EQ(p::currentDirectory(), start) << "back when the scope goes";
+}
+
 TEST(Platform, CtimeLayout) {
     std::string t = p::ctimeText(0);
     ASSERT_EQ(t.size(), 24u);

@@ -119,6 +119,8 @@ void counter() {
     saveAndCheck("counter.oxa");
 }
 
+// Long on purpose (as robotArm): one example module built step by step as a
+// user would build it; the length is its content.
 void camera(int e0000, int c0006, int h0005) {
     writeSource("sources/camera", "camera_types.h",
                 "// Types shared by the camera and its clients.\n"
@@ -218,6 +220,8 @@ void camera(int e0000, int c0006, int h0005) {
     saveAndCheck("camera.oxa");
 }
 
+// Long on purpose: one example module built step by step; the length is its
+// content.
 void robotArm(int e0000, int c0006) {
     writeSource("sources/arm", "arm_geometry.h",
                 "// Geometry of the six-axis arm.\n#ifndef ARM_GEOMETRY_H\n#define ARM_GEOMETRY_H\n"

@@ -174,6 +174,8 @@ struct Project {
 };
 
 // Reads the project file (already in its directory).
+// Long on purpose: one pass over the project file whose cases are the
+// file's line kinds, each a few lines.
 bool readProject(const std::string& file, const std::string& configuration, Project& project) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -590,6 +592,8 @@ void clearForOutput(const std::string& path) {
 
 }  // namespace
 
+// Long on purpose: the stand-in's whole run (options, project, compile,
+// link, log) in the order the outside tool does it, read top to bottom.
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(true);
     if (argc < 2) {

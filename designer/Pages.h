@@ -1,0 +1,170 @@
+// The pages of the main window and their large frames, each a widget that
+// builds and owns its controls (every control with its design name as
+// objectName). The pages hold no state and call nothing: MainForm connects
+// their controls to its commands and fills them from the engine.
+#pragma once
+
+#include <QGroupBox>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "Widgets.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QVBoxLayout;
+
+namespace orven::designer {
+
+// The input or the output data of a service (ODL text, Set, Discard,
+// Auto). The caption is a label that asks for the ODL help.
+class DataFrame : public QGroupBox {
+    Q_OBJECT
+  public:
+    struct Names {
+        const char* frame;
+        const char* label;
+        const char* caption;
+        const char* text;
+        const char* set;
+        const char* discard;
+        const char* automatic;
+    };
+    DataFrame(const Names& names, QWidget* parent);
+
+    TextBox* text = nullptr;
+    QPushButton* set = nullptr;
+    QPushButton* discard = nullptr;
+    QCheckBox* automatic = nullptr;
+
+  signals:
+    void helpRequested();
+};
+
+// The design of the selected service: its type, the signal it handles, its
+// relative priority and its characteristics (Frame_serv).
+class ServiceDesignFrame : public QGroupBox {
+    Q_OBJECT
+  public:
+    explicit ServiceDesignFrame(QWidget* parent);
+
+    // Type of service: the buttons' ids are the types 0, 1 and 2.
+    QButtonGroup* typeGroup = nullptr;
+    std::array<QRadioButton*, 3> types{};
+    // Signal handler.
+    QGroupBox* handlerFrame = nullptr;
+    QPushButton* getSignal = nullptr;
+    QLineEdit* signalCode = nullptr;
+    QLabel* moduleLabel = nullptr;
+    QLineEdit* module = nullptr;
+    // Relative priority: the text and a scroll bar running the other way.
+    QLabel* priorityLabel = nullptr;
+    QLineEdit* priority = nullptr;
+    QScrollBar* priorityScroll = nullptr;
+    QLabel* dynamicLabel = nullptr;
+    // Characteristics, in the order of the engine's six characters.
+    QGroupBox* characteristicsFrame = nullptr;
+    std::array<QCheckBox*, 6> characteristics{};
+
+  private:
+    QWidget* buildTypes();
+    QWidget* buildHandler();
+    QLayout* buildPriority();
+    QWidget* buildCharacteristics();
+};
+
+// The structural design page (Frame_Structural): the module's names and
+// lists, the groups, the services and the selected service's design and
+// data.
+class StructuralPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit StructuralPage(QWidget* parent = nullptr);
+
+    // Module's design.
+    QGroupBox* generals = nullptr;
+    ClickableLabel* moduleName = nullptr;
+    ClickableLabel* moduleDescription = nullptr;
+    QPushButton* predefinitions = nullptr;
+    QPushButton* signalList = nullptr;
+    QPushButton* dependencyList = nullptr;
+    QPushButton* generalInfo = nullptr;
+    // Groups and services.
+    QGroupBox* groupsFrame = nullptr;
+    QListWidget* groups = nullptr;
+    QGroupBox* servicesFrame = nullptr;
+    QListWidget* services = nullptr;
+    // The selected service.
+    ServiceDesignFrame* design = nullptr;
+    DataFrame* input = nullptr;
+    DataFrame* output = nullptr;
+
+  private:
+    QWidget* buildGenerals();
+    QLayout* buildLists();
+};
+
+// The codification page (Frame_Codification): the language and the
+// code-section buttons of the module and of the selected service.
+class CodificationPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CodificationPage(QWidget* parent = nullptr);
+
+    QGroupBox* languageFrame = nullptr;
+    QComboBox* language = nullptr;
+    QGroupBox* sectionsFrame = nullptr;
+    QPushButton* globalData = nullptr;
+    QPushButton* globalCode = nullptr;
+    QPushButton* editStartup = nullptr;
+    QPushButton* editPreEnding = nullptr;
+    QPushButton* editPostEnding = nullptr;
+    QGroupBox* serviceFrame = nullptr;
+    QLabel* selectedService = nullptr;
+    QPushButton* editCode = nullptr;
+};
+
+// The non-portable page (Frame_NonPortable): the deportabilization of the
+// module's codification per platform.
+class NonPortablePage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit NonPortablePage(QWidget* parent = nullptr);
+
+    QGroupBox* frame = nullptr;
+    // The platform options are added when the engine names the platforms;
+    // their ids are the platform numbers.
+    QVBoxLayout* platformOptions = nullptr;
+    QButtonGroup* platformGroup = nullptr;
+    std::vector<QRadioButton*> platformButtons;
+    QListWidget* components = nullptr;
+    QComboBox* componentChoice = nullptr;
+    QPushButton* clear = nullptr;
+    QPushButton* remove = nullptr;
+    QPushButton* backup = nullptr;
+    QPushButton* restore = nullptr;
+    QPushButton* clearAll = nullptr;
+};
+
+// The implementation page (Frame_Implementation): the external objects'
+// buttons; the generation part is added below them.
+class ImplementationPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ImplementationPage(QWidget* parent = nullptr);
+
+    QGroupBox* externalsFrame = nullptr;
+    QPushButton* external = nullptr;
+    QPushButton* externalCode = nullptr;
+    QPushButton* externalPassive = nullptr;
+};
+
+}  // namespace orven::designer
