@@ -115,16 +115,12 @@ CompactedDialog::CompactedDialog(Routines& routines, QWidget* parent)
 }
 
 void CompactedDialog::interpret() {
-    const QByteArray t = toEngine(text_->text());
-    // A decoded block is never longer than its encoding; one byte more
-    // holds the terminating zero.
-    const int size = static_cast<int>(t.size()) + 1;
-    EngineBuffer out(size);
-    if (DecompactText(t.constData(), out.data(), size) == 0) {
+    const std::optional<QString> decoded = engine::decompact(text_->text());
+    if (!decoded) {
         routines_.warning(QStringLiteral("ERROR"), QStringLiteral("Error decompacting text"));
         return;
     }
-    const QString result = out.text();
+    const QString& result = *decoded;
     if (result.isEmpty()) {
         routines_.warning(QStringLiteral("WARNING"),
                           QStringLiteral("No compacted text was detected"));
