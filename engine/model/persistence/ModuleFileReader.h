@@ -107,6 +107,8 @@ class ModuleFileReader {
 
   private:
     bool readModuleLines(OxaModule& module, bool skipAhead);
+    bool readCodificationLanguage(OxaModule& module, bool skipAhead);
+    bool readDeportabilization(OxaModule& module, bool skipAhead);
     bool readDependencies(OxaModule& module);
     bool readSignals(OxaModule& module);
 
