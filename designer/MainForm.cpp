@@ -204,11 +204,10 @@ void MainForm::buildPages() {
 
     structural_ = new StructuralPage(central);
     codification_ = new CodificationPage(central);
-    nonPortable_ = new NonPortablePage(central);
+    nonPortable_ = new NonPortablePage(*this, central);
     implementation_ = new ImplementationPage(central);
     connectStructuralPage();
     connectCodificationPage();
-    connectNonPortablePage();
     for (QWidget* frame : pages()) {
         frame->setParent(central);
         layout->addWidget(frame, 1);
@@ -410,7 +409,7 @@ void MainForm::updateView(ViewUpdate code) {
             refreshServiceDetails();
             break;
         case ViewUpdate::Deportabilization:
-            refreshDeportabilization();
+            nonPortable_->refresh();
             break;
         case ViewUpdate::GeneratorDescription:
             generation_->describeGenerator();
@@ -462,7 +461,7 @@ void MainForm::startView() {
     implementation_->externalPassive->setToolTip(
         QStringLiteral("Files that are simply copied into the generated target directory"));
     fillLanguages();
-    createPlatformOptions();
+    nonPortable_->createPlatformOptions();
     generation_->fillGenerators();
     generation_->describeGenerator();
     moduleClosed();
@@ -574,12 +573,12 @@ void MainForm::showModule() {
     codification_->languageFrame->setEnabled(true);
     showModuleLanguage();
     nonPortable_->frame->setEnabled(true);
-    if (chosenPlatform() < 0 && !nonPortable_->platformButtons.empty()) {
+    if (nonPortable_->chosenPlatform() < 0 && !nonPortable_->platformButtons.empty()) {
         suspendEvents();
         nonPortable_->platformButtons.front()->setChecked(true);
         resumeEvents();
     }
-    refreshDeportabilization();
+    nonPortable_->refresh();
     codification_->serviceFrame->hide();
     implementation_->setEnabled(true);
     nonPortable_->setEnabled(true);

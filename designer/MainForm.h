@@ -164,15 +164,7 @@ class MainForm : public QMainWindow {
 
     // Codification page: the language list.
     void languageChosen(int position);
-    // Non-portable page: the deportabilization.
-    void platformClicked(int platform);
-    void componentChosen(int entry);
-    void removeComponents();
-    void clearPlatform();
-    void backupDeportabilization();
-    void restoreDeportabilization();
-    void clearAllDeportabilization();
-    int chosenPlatform() const;
+    NonPortablePage* nonPortablePage() const { return nonPortable_; }
 
     // Shows the entries of a kind whose files changed (the external objects
     // dialog) and reports whether the module was changed. Without it the
@@ -205,7 +197,6 @@ class MainForm : public QMainWindow {
     // The commands behind the controls of each page.
     void connectStructuralPage();
     void connectCodificationPage();
-    void connectNonPortablePage();
     void buildStatusBar();
     void criticalStop();
 
@@ -231,9 +222,6 @@ class MainForm : public QMainWindow {
     void loadDataText(int kind);
     void fillLanguages();
     void showModuleLanguage();
-    void createPlatformOptions();
-    void refreshDeportabilization();  // ViewUpdate::Deportabilization
-    void fillPlatform(int platform);
     void languageRefresh();  // ViewUpdate::Language
     // The parts of "Get signal...": an event of this module, an event of
     // another module's file (on which the module then depends), a

@@ -271,7 +271,7 @@ CodificationPage::CodificationPage(QWidget* parent) : QWidget(parent) {
 
 // ---- Non-portable page --------------------------------------------------------------
 
-NonPortablePage::NonPortablePage(QWidget* parent) : QWidget(parent) {
+NonPortablePage::NonPortablePage(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
     auto* layout = pageLayout(this, "Frame_NonPortable");
     frame =
         named<QGroupBox>("Frame_compilationdata",
@@ -300,6 +300,13 @@ NonPortablePage::NonPortablePage(QWidget* parent) : QWidget(parent) {
     grid->addLayout(buttons, 2, 1, 1, 2);
     grid->setColumnStretch(2, 1);
     layout->addWidget(frame, 1);
+    connect(platformGroup, &QButtonGroup::idClicked, this, &NonPortablePage::platformClicked);
+    connect(componentChoice, &QComboBox::activated, this, &NonPortablePage::componentChosen);
+    connect(clear, &QPushButton::clicked, this, &NonPortablePage::clearPlatform);
+    connect(remove, &QPushButton::clicked, this, &NonPortablePage::removeComponents);
+    connect(backup, &QPushButton::clicked, this, &NonPortablePage::backupDeportabilization);
+    connect(restore, &QPushButton::clicked, this, &NonPortablePage::restoreDeportabilization);
+    connect(clearAll, &QPushButton::clicked, this, &NonPortablePage::clearAllDeportabilization);
 }
 
 // ---- Implementation page ------------------------------------------------------------

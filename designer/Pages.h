@@ -1,7 +1,8 @@
 // The pages of the main window and their large frames, each a widget that
 // builds and owns its controls (every control with its design name as
-// objectName). The pages hold no state and call nothing: MainForm connects
-// their controls to its commands and fills them from the engine.
+// objectName). A page given the main window runs its own commands, asking
+// the window for its dialogs, its modified mark and its view updates; the
+// others MainForm connects to its commands and fills from the engine.
 #pragma once
 
 #include <QGroupBox>
@@ -23,6 +24,8 @@ class QScrollBar;
 class QVBoxLayout;
 
 namespace orven::designer {
+
+class MainForm;
 
 // The input or the output data of a service (ODL text, Set, Discard,
 // Auto). The caption is a label that asks for the ODL help.
@@ -137,7 +140,21 @@ class CodificationPage : public QWidget {
 class NonPortablePage : public QWidget {
     Q_OBJECT
   public:
-    explicit NonPortablePage(QWidget* parent = nullptr);
+    NonPortablePage(MainForm& form, QWidget* parent);
+
+    // One option a platform the engine names.
+    void createPlatformOptions();
+    // ViewUpdate::Deportabilization: the count of every platform and the
+    // components of the chosen one (the first when none is chosen).
+    void refresh();
+    // The chosen platform; -1 when none is.
+    int chosenPlatform() const;
+    // The commands of the buttons.
+    void removeComponents();
+    void clearPlatform();
+    void backupDeportabilization();
+    void restoreDeportabilization();
+    void clearAllDeportabilization();
 
     QGroupBox* frame = nullptr;
     // The platform options are added when the engine names the platforms;
@@ -152,6 +169,13 @@ class NonPortablePage : public QWidget {
     QPushButton* backup = nullptr;
     QPushButton* restore = nullptr;
     QPushButton* clearAll = nullptr;
+
+  private:
+    void platformClicked();
+    void componentChosen(int entry);
+    void fillPlatform(int platform);
+
+    MainForm& form_;
 };
 
 // The implementation page (Frame_Implementation): the external objects'
