@@ -203,11 +203,10 @@ void MainForm::buildPages() {
     layout->addLayout(top);
 
     structural_ = new StructuralPage(central);
-    codification_ = new CodificationPage(central);
+    codification_ = new CodificationPage(*this, central);
     nonPortable_ = new NonPortablePage(*this, central);
     implementation_ = new ImplementationPage(central);
     connectStructuralPage();
-    connectCodificationPage();
     for (QWidget* frame : pages()) {
         frame->setParent(central);
         layout->addWidget(frame, 1);
@@ -438,6 +437,13 @@ void MainForm::updateView(ViewUpdate code) {
     }
 }
 
+void MainForm::languageRefresh() {
+    implementation_->externalCode->setEnabled(GetOXAModuleCodificationLanguage() != 2);
+    codification_->globalCode->setEnabled(true);
+    generation_->evaluateAvailability();
+    setModified();
+}
+
 void MainForm::startView() {
     structural_->predefinitions->setToolTip(
         QStringLiteral("Types and values publically defined by the module and "
@@ -460,7 +466,7 @@ void MainForm::startView() {
         QStringLiteral("External Compilation / Linking code"));
     implementation_->externalPassive->setToolTip(
         QStringLiteral("Files that are simply copied into the generated target directory"));
-    fillLanguages();
+    codification_->fillLanguages();
     nonPortable_->createPlatformOptions();
     generation_->fillGenerators();
     generation_->describeGenerator();
@@ -571,7 +577,7 @@ void MainForm::showModule() {
         b->setEnabled(true);
     }
     codification_->languageFrame->setEnabled(true);
-    showModuleLanguage();
+    codification_->showModuleLanguage();
     nonPortable_->frame->setEnabled(true);
     if (nonPortable_->chosenPlatform() < 0 && !nonPortable_->platformButtons.empty()) {
         suspendEvents();

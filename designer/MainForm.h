@@ -162,8 +162,6 @@ class MainForm : public QMainWindow {
     // The selected service in the engine.
     engine::Service selected() const;
 
-    // Codification page: the language list.
-    void languageChosen(int position);
     NonPortablePage* nonPortablePage() const { return nonPortable_; }
 
     // Shows the entries of a kind whose files changed (the external objects
@@ -196,7 +194,6 @@ class MainForm : public QMainWindow {
     std::array<QWidget*, 4> pages() const;
     // The commands behind the controls of each page.
     void connectStructuralPage();
-    void connectCodificationPage();
     void buildStatusBar();
     void criticalStop();
 
@@ -220,8 +217,6 @@ class MainForm : public QMainWindow {
     QString readCharacteristics(bool* ok) const;
     int selectedType() const;
     void loadDataText(int kind);
-    void fillLanguages();
-    void showModuleLanguage();
     void languageRefresh();  // ViewUpdate::Language
     // The parts of "Get signal...": an event of this module, an event of
     // another module's file (on which the module then depends), a

@@ -1,6 +1,6 @@
-// The codification page (language choice and the code-section buttons), the
-// non-portable page (deportabilization) and the implementation page of the
-// main window.
+// The commands of the codification page (the language list) and of the
+// non-portable page (the deportabilization); their controls are built in
+// Pages.cpp.
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,7 +15,6 @@
 #include <set>
 
 #include "Engine.h"
-#include "GenerationPage.h"
 #include "MainForm.h"
 #include "Pages.h"
 #include "Texts.h"
@@ -35,35 +34,30 @@ QString componentName(int platform, int component) {
 
 }  // namespace
 
-void MainForm::connectCodificationPage() {
-    connect(codification_->language, &QComboBox::activated, this, &MainForm::languageChosen);
-}
-
 // ---- Codification language ----------------------------------------------------------
 
-void MainForm::fillLanguages() {
-    suspendEvents();
-    codification_->language->clear();
+void CodificationPage::fillLanguages() {
+    form_.suspendEvents();
+    language->clear();
     const int n = NumberOfDefinedCodificationLanguages();
     for (int i = 0; i < n; ++i) {
-        codification_->language->addItem(trimBlanks(engine::languageName(i).value_or(QString())));
+        language->addItem(trimBlanks(engine::languageName(i).value_or(QString())));
     }
-    codification_->language->addItem(QStringLiteral("- None -"));
-    codification_->language->setCurrentIndex(n);
-    resumeEvents();
+    language->addItem(QStringLiteral("- None -"));
+    language->setCurrentIndex(n);
+    form_.resumeEvents();
 }
 
-void MainForm::showModuleLanguage() {
-    suspendEvents();
+void CodificationPage::showModuleLanguage() {
+    form_.suspendEvents();
     const int index = GetOXAModuleCodificationLanguage();
-    codification_->language->setCurrentIndex(index >= 0 && index < codification_->language->count()
-                                                 ? index
-                                                 : codification_->language->count() - 1);
-    resumeEvents();
+    language->setCurrentIndex(index >= 0 && index < language->count() ? index
+                                                                      : language->count() - 1);
+    form_.resumeEvents();
 }
 
-void MainForm::languageChosen(int position) {
-    if (noEvents_) {
+void CodificationPage::languageChosen(int position) {
+    if (form_.eventsSuspended()) {
         return;
     }
     const int none = NumberOfDefinedCodificationLanguages();
@@ -77,22 +71,16 @@ void MainForm::languageChosen(int position) {
     } else if (current == none) {
         set = true;
     } else {
-        set = routines_.askYes(QStringLiteral("Change Codification Language"),
-                               QStringLiteral("Sure to change codification language? That will "
-                                              "invalidate all the code already written!"));
+        set = form_.routines().askYes(
+            QStringLiteral("Change Codification Language"),
+            QStringLiteral("Sure to change codification language? That will "
+                           "invalidate all the code already written!"));
     }
     if (set && SetOXAModuleCodificationLanguage(position) != 0) {
-        updateView(ViewUpdate::Language);
+        form_.updateView(MainForm::ViewUpdate::Language);
         return;
     }
     showModuleLanguage();
-}
-
-void MainForm::languageRefresh() {
-    implementation_->externalCode->setEnabled(GetOXAModuleCodificationLanguage() != 2);
-    codification_->globalCode->setEnabled(true);
-    generation_->evaluateAvailability();
-    setModified();
 }
 
 // ---- Deportabilization ------------------------------------------------------------

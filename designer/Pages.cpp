@@ -231,7 +231,7 @@ QLayout* StructuralPage::buildLists() {
 
 // ---- Codification page --------------------------------------------------------------
 
-CodificationPage::CodificationPage(QWidget* parent) : QWidget(parent) {
+CodificationPage::CodificationPage(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
     auto* layout = pageLayout(this, "Frame_Codification");
     languageFrame =
         named<QGroupBox>("Frame_codlang", QStringLiteral("Codification Language"), this);
@@ -267,6 +267,7 @@ CodificationPage::CodificationPage(QWidget* parent) : QWidget(parent) {
     service->addWidget(editCode);
     layout->addWidget(serviceFrame);
     layout->addStretch();
+    connect(language, &QComboBox::activated, this, &CodificationPage::languageChosen);
 }
 
 // ---- Non-portable page --------------------------------------------------------------

@@ -120,7 +120,12 @@ class StructuralPage : public QWidget {
 class CodificationPage : public QWidget {
     Q_OBJECT
   public:
-    explicit CodificationPage(QWidget* parent = nullptr);
+    CodificationPage(MainForm& form, QWidget* parent);
+
+    // The languages the engine names, then "- None -" (chosen).
+    void fillLanguages();
+    // The module's language chosen in the list ("- None -" when it has none).
+    void showModuleLanguage();
 
     QGroupBox* languageFrame = nullptr;
     QComboBox* language = nullptr;
@@ -133,6 +138,13 @@ class CodificationPage : public QWidget {
     QGroupBox* serviceFrame = nullptr;
     QLabel* selectedService = nullptr;
     QPushButton* editCode = nullptr;
+
+  private:
+    // A language chosen in the list: set as the module's (asking first when
+    // it replaces another one), or the module's shown again.
+    void languageChosen(int position);
+
+    MainForm& form_;
 };
 
 // The non-portable page (Frame_NonPortable): the deportabilization of the
