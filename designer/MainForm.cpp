@@ -202,7 +202,7 @@ void MainForm::buildPages() {
     top->addWidget(image1_, 0, Qt::AlignRight | Qt::AlignTop);
     layout->addLayout(top);
 
-    structural_ = new StructuralPage(central);
+    structural_ = new StructuralPage(*this, central);
     codification_ = new CodificationPage(*this, central);
     nonPortable_ = new NonPortablePage(*this, central);
     implementation_ = new ImplementationPage(central);

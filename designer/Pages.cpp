@@ -63,14 +63,15 @@ DataFrame::DataFrame(const Names& names, QWidget* parent) : QGroupBox(parent) {
 
 // ---- Service design frame -----------------------------------------------------------
 
-ServiceDesignFrame::ServiceDesignFrame(QWidget* parent)
-    : QGroupBox(QStringLiteral("Service's Design"), parent) {
+ServiceDesignFrame::ServiceDesignFrame(MainForm& form, QWidget* parent)
+    : QGroupBox(QStringLiteral("Service's Design"), parent), form_(form) {
     setObjectName(QStringLiteral("Frame_serv"));
     auto* serv = new QGridLayout(this);
     serv->addWidget(buildTypes(), 0, 0);
     serv->addWidget(buildHandler(), 1, 0);
     serv->addLayout(buildPriority(), 2, 0);
     serv->addWidget(buildCharacteristics(), 0, 1, 3, 1);
+    connectCommands();
 }
 
 QWidget* ServiceDesignFrame::buildTypes() {
@@ -148,14 +149,14 @@ QWidget* ServiceDesignFrame::buildCharacteristics() {
 
 // ---- Structural page ----------------------------------------------------------------
 
-StructuralPage::StructuralPage(QWidget* parent) : QWidget(parent) {
+StructuralPage::StructuralPage(MainForm& form, QWidget* parent) : QWidget(parent) {
     auto* layout = pageLayout(this, "Frame_Structural");
     layout->addWidget(buildGenerals());
     auto* body = new QHBoxLayout;
     body->addLayout(buildLists(), 2);
 
     auto* right = new QVBoxLayout;
-    design = new ServiceDesignFrame(this);
+    design = new ServiceDesignFrame(form, this);
     right->addWidget(design);
     input = new DataFrame({"Frame_inputdata", "Label1", "Input data (ODL):", "RichTextBox1",
                            "Command_setinputdata", "Command_discardinputdata", "Check_autoin"},

@@ -57,7 +57,16 @@ class DataFrame : public QGroupBox {
 class ServiceDesignFrame : public QGroupBox {
     Q_OBJECT
   public:
-    explicit ServiceDesignFrame(QWidget* parent);
+    ServiceDesignFrame(MainForm& form, QWidget* parent);
+
+    // The checked type (0 when none is).
+    int selectedType() const;
+    // The priority shown is read again from the service.
+    void forgetShownPriority() { shownPriority_ = -1; }
+    // "Get signal...": an event of this module or of another module's
+    // file (on which the module then depends), or a notification of this
+    // module, for the handler of the selected service.
+    void takeSignal();
 
     // Type of service: the buttons' ids are the types 0, 1 and 2.
     QButtonGroup* typeGroup = nullptr;
@@ -82,6 +91,26 @@ class ServiceDesignFrame : public QGroupBox {
     QWidget* buildHandler();
     QLayout* buildPriority();
     QWidget* buildCharacteristics();
+    void connectCommands();
+
+    void typeClicked(int type);
+    void characteristicClicked(int index);
+    void relativePriorityTyped();
+    void relativePriorityScrolled(int position);
+    void handlerCodeEdited();
+    void handlerModuleEdited();
+    // The parts of takeSignal; a signal chosen in the list of defined
+    // signals and read (false when none is chosen or the read fails, which
+    // shows title and error).
+    void takeOwnEvent();
+    void takeOtherModuleEvent();
+    void takeNotification();
+    bool chooseDefinedSignal(const QString& title, const QString& error, QString& name,
+                             QString& kind);
+    void dependOnModule(const QString& module);
+
+    MainForm& form_;
+    qint16 shownPriority_ = -1;
 };
 
 // The structural design page (Frame_Structural): the module's names and
@@ -90,7 +119,7 @@ class ServiceDesignFrame : public QGroupBox {
 class StructuralPage : public QWidget {
     Q_OBJECT
   public:
-    explicit StructuralPage(QWidget* parent = nullptr);
+    StructuralPage(MainForm& form, QWidget* parent);
 
     // Module's design.
     QGroupBox* generals = nullptr;

@@ -1,5 +1,6 @@
-// The structural design page of the main window: groups, services and the
-// design of the selected service.
+// The structural design page of the main window: groups, services, the
+// design of the selected service as shown and its data (the commands of
+// the service design frame are in ServiceDesignFrame.cpp).
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -72,20 +73,6 @@ void MainForm::connectStructuralPage() {
                     popupServices_->popup(structural_->services->viewport()->mapToGlobal(pos));
                 }
             });
-    connect(structural_->design->typeGroup, &QButtonGroup::idClicked, this, &MainForm::typeClicked);
-    for (int k = 0; k < 6; ++k) {
-        connect(structural_->design->characteristics[k], &QCheckBox::clicked, this,
-                [this, k] { characteristicClicked(k); });
-    }
-    connect(structural_->design->priority, &QLineEdit::textChanged, this,
-            &MainForm::relativePriorityTyped);
-    connect(structural_->design->priorityScroll, &QScrollBar::valueChanged, this,
-            &MainForm::relativePriorityScrolled);
-    connect(structural_->design->signalCode, &QLineEdit::textChanged, this,
-            &MainForm::handlerCodeEdited);
-    connect(structural_->design->module, &QLineEdit::textChanged, this,
-            &MainForm::handlerModuleEdited);
-    connect(structural_->design->getSignal, &QPushButton::clicked, this, &MainForm::getSignal);
     struct DataCommands {
         DataFrame* frame;
         void (MainForm::*set)();
@@ -209,7 +196,7 @@ void MainForm::fillServiceDesign() {
     }
     structural_->design->priorityLabel->show();
     const int priority = engineService.relativePriority();
-    relprioOld_ = -1;
+    structural_->design->forgetShownPriority();
     structural_->design->priority->setText(QString::number(priority));
     structural_->design->priorityScroll->setValue(32767 - priority);
     structural_->design->characteristicsFrame->show();
@@ -306,11 +293,6 @@ void MainForm::showDataFrames(int type, const QString& chars) {
         structural_->input->hide();
         structural_->output->hide();
     }
-}
-
-int MainForm::selectedType() const {
-    const int id = structural_->design->typeGroup->checkedId();
-    return id < 0 ? 0 : id;
 }
 
 // ---- Group and service commands ------------------------------------------------
@@ -466,214 +448,6 @@ void MainForm::deleteService() {
 }
 
 // ---- Service design handlers ----------------------------------------------------
-
-void MainForm::typeClicked(int type) {
-    if (noEvents_) {
-        return;
-    }
-    engine::Service service = selected();
-    if (service.type() == type) {
-        return;  // the same type chosen again changes nothing
-    }
-    service.setCharacteristics(QStringLiteral("      "));
-    service.setType(type);
-    service.setHandlerCode(QString());
-    service.setProducerModule(QString());
-    setModified();
-    updateView(ViewUpdate::ServiceDetails);
-}
-
-void MainForm::characteristicClicked(int index) {
-    if (noEvents_ || index < 0 || index > 5) {
-        return;
-    }
-    bool ok = true;
-    const QString chars = readCharacteristics(&ok);
-    if (!ok) {
-        routines_.warning(QStringLiteral("Service Characteristics"),
-                          QStringLiteral("Error reading characteristics of the service."));
-        return;
-    }
-    QCheckBox* box = structural_->design->characteristics[index];
-    const bool ticked = box->isChecked();
-    const QString changed = chars.left(index) +
-                            (ticked ? QStringLiteral("*") : QStringLiteral(" ")) +
-                            chars.right(5 - index);
-    if (!selected().setCharacteristics(changed)) {
-        routines_.warning(QStringLiteral("Change Characteristics"),
-                          QStringLiteral("That produces some incompability"));
-        QSignalBlocker block(box);
-        box->setChecked(!ticked);
-    }
-    setModified();
-    updateView(ViewUpdate::ServiceDetails);
-}
-
-void MainForm::relativePriorityTyped() {
-    if (noEvents_) {
-        return;
-    }
-    const double number = leadingNumber(structural_->design->priority->text());
-    long long value;
-    if (number > 32767) {
-        value = 32767;
-        QSignalBlocker block(structural_->design->priority);
-        structural_->design->priority->setText(QStringLiteral("32767"));
-    } else if (number < 0) {
-        value = 0;
-        QSignalBlocker block(structural_->design->priority);
-        structural_->design->priority->setText(QStringLiteral("0"));
-    } else {
-        value = roundHalfEven(number);
-    }
-    if (value != relprioOld_) {
-        relprioOld_ = static_cast<qint16>(value);
-        QSignalBlocker block(structural_->design->priorityScroll);
-        structural_->design->priorityScroll->setValue(32767 - static_cast<int>(value));
-    }
-    selected().setRelativePriority(static_cast<int>(value));
-    setModified();
-    updateView(ViewUpdate::ServiceDetails);
-}
-
-void MainForm::relativePriorityScrolled(int position) {
-    if (noEvents_) {
-        return;
-    }
-    const int value = 32767 - position;
-    if (value != relprioOld_) {
-        relprioOld_ = static_cast<qint16>(value);
-        QSignalBlocker block(structural_->design->priority);
-        structural_->design->priority->setText(QString::number(value));
-    }
-    if (!selected().setRelativePriority(value)) {
-        routines_.warning(QStringLiteral("Change Priority"),
-                          QStringLiteral("Error changing service priority"));
-    }
-    setModified();
-    updateView(ViewUpdate::ServiceDetails);
-}
-
-void MainForm::handlerCodeEdited() {
-    if (noEvents_) {
-        return;
-    }
-    selected().setHandlerCode(structural_->design->signalCode->text());
-    setModified();
-}
-
-void MainForm::handlerModuleEdited() {
-    if (noEvents_) {
-        return;
-    }
-    selected().setProducerModule(structural_->design->module->text());
-    setModified();
-}
-
-void MainForm::getSignal() {
-    switch (selectedType()) {
-        case 1:
-            if (routines_.askYes(QStringLiteral("Event Code Selection"),
-                                 QStringLiteral("Handler for an event defined in this module?"))) {
-                takeOwnEvent();
-            } else {
-                takeOtherModuleEvent();
-            }
-            return;
-        case 2:
-            takeNotification();
-            return;
-        default:
-            return;
-    }
-}
-
-bool MainForm::chooseDefinedSignal(const QString& title, const QString& error, QString& name,
-                                   QString& kind) {
-    int index;
-    {
-        auto list = std::make_unique<BetaEventListDialog>(routines_, this);
-        list->load();
-        routines_.showModal(*list);
-        index = list->selectedIndex();
-    }
-    if (index < 0) {
-        return false;
-    }
-    QString code;
-    if (!readSignal(false, index, name, kind, code)) {
-        routines_.plain(title, error);
-        return false;
-    }
-    return true;
-}
-
-void MainForm::takeOwnEvent() {
-    QString name, kind;
-    if (!chooseDefinedSignal(QStringLiteral("Reading signal from list"),
-                             QStringLiteral("Error reading signal from list of defined signals"),
-                             name, kind)) {
-        return;
-    }
-    if (kind == QLatin1String("N")) {
-        routines_.warning(
-            QStringLiteral("Signal Code Selection"),
-            QStringLiteral("For a notification, better define a Notification Handler service"));
-        return;
-    }
-    structural_->design->signalCode->setText(trimBlanks(name));
-    structural_->design->module->setText(trimBlanks(engine::moduleName()));
-}
-
-void MainForm::takeOtherModuleEvent() {
-    const int index = chooseOtherModuleSignal(routines_, this);
-    if (index < 0) {
-        return;
-    }
-    QString name, kind, code;
-    if (!readSignal(true, index, name, kind, code)) {
-        routines_.plain(QStringLiteral("Retrieving other module signal"),
-                        QStringLiteral("Error reading signal definition"));
-        return;
-    }
-    if (kind == QLatin1String("N")) {
-        routines_.warning(QStringLiteral("Event Code Selection"),
-                          QStringLiteral("You cannot handle another's module notifications"));
-        return;
-    }
-    const QString moduleName = trimBlanks(engine::otherSignalsModule());
-    structural_->design->signalCode->setText(trimBlanks(name));
-    structural_->design->module->setText(moduleName);
-    dependOnModule(moduleName);
-}
-
-void MainForm::dependOnModule(const QString& module) {
-    if (engine::dependencyExists(module, QString())) {
-        return;
-    }
-    const float pair[2] = {0, 0};
-    if (!engine::addDependency(module, QString(), pair)) {
-        routines_.warning(QString(),
-                          QStringLiteral("Error adding module dependency (probably duplicated)"));
-    }
-}
-
-void MainForm::takeNotification() {
-    const QString title = QStringLiteral("Notification Code Selection");
-    QString name, kind;
-    if (!chooseDefinedSignal(
-            title, QStringLiteral("Error reading notification from list of signals"), name, kind)) {
-        return;
-    }
-    if (kind != QLatin1String("N")) {
-        routines_.warning(
-            title,
-            QStringLiteral("For handling a beta event, better define an Event Handler service"));
-        return;
-    }
-    structural_->design->signalCode->setText(trimBlanks(name));
-    structural_->design->module->setText(QString());
-}
 
 void MainForm::setInputData() {
     selected().setSection(1, structural_->input->text->text());
