@@ -1,8 +1,8 @@
 // MainForm: the designer's main window. It keeps the menus, the tabs and
 // the view state (is a module present, its path, is it modified, the
 // selected group and service); its pages (Pages.h) own their controls. The
-// codification page, the non-portable page and the service design frame
-// run their own commands; the rest MainForm connects to its commands. Every
+// codification page, the non-portable page, the service design frame and
+// the data frames run their own commands; the rest MainForm connects to its commands. Every
 // value it shows is read from the engine (Engine.h) and every edit is
 // written back at once.
 //
@@ -141,14 +141,6 @@ class MainForm : public QMainWindow {
     void deleteService();
     void groupSelected();
     void serviceSelected();
-    void setInputData();
-    void discardInputData();
-    void autoInputToggled();
-    void setOutputData();
-    void discardOutputData();
-    void autoOutputToggled();
-    void inputDataEdited();
-    void outputDataEdited();
     void showDefinedSignals();
     void showDependencies();
     void showGeneralInfo();
@@ -211,7 +203,6 @@ class MainForm : public QMainWindow {
     void showCharacteristics(int type, const QString& chars);
     void showDataFrames(int type, const QString& chars);
     QString readCharacteristics(bool* ok) const;
-    void loadDataText(int kind);
     void languageRefresh();  // ViewUpdate::Language
     void loadSucceeded(const QString& path, bool checkExternals);
     // A module file of an older format: transformed to the newest (the log

@@ -42,7 +42,8 @@ QVBoxLayout* pageLayout(QWidget* page, const char* name) {
 
 // ---- Data frame -------------------------------------------------------------------
 
-DataFrame::DataFrame(const Names& names, QWidget* parent) : QGroupBox(parent) {
+DataFrame::DataFrame(MainForm& form, int kind, const Names& names, QWidget* parent)
+    : QGroupBox(parent), form_(form), kind_(kind) {
     setObjectName(QString::fromLatin1(names.frame));
     auto* l = new QGridLayout(this);
     auto* label = named<ClickableLabel>(names.label, QString::fromLatin1(names.caption), this);
@@ -59,6 +60,10 @@ DataFrame::DataFrame(const Names& names, QWidget* parent) : QGroupBox(parent) {
     l->addWidget(set, 2, 0);
     l->addWidget(discard, 2, 1);
     l->addWidget(automatic, 2, 2);
+    connect(set, &QPushButton::clicked, this, &DataFrame::store);
+    connect(discard, &QPushButton::clicked, this, &DataFrame::discardEdits);
+    connect(automatic, &QCheckBox::toggled, this, &DataFrame::automaticToggled);
+    connect(text, &QPlainTextEdit::textChanged, this, &DataFrame::edited);
 }
 
 // ---- Service design frame -----------------------------------------------------------
@@ -158,10 +163,12 @@ StructuralPage::StructuralPage(MainForm& form, QWidget* parent) : QWidget(parent
     auto* right = new QVBoxLayout;
     design = new ServiceDesignFrame(form, this);
     right->addWidget(design);
-    input = new DataFrame({"Frame_inputdata", "Label1", "Input data (ODL):", "RichTextBox1",
+    input = new DataFrame(form, 1,
+                          {"Frame_inputdata", "Label1", "Input data (ODL):", "RichTextBox1",
                            "Command_setinputdata", "Command_discardinputdata", "Check_autoin"},
                           this);
-    output = new DataFrame({"Frame_outputdata", "Label3", "Output data (ODL):", "RichTextBox2",
+    output = new DataFrame(form, 2,
+                           {"Frame_outputdata", "Label3", "Output data (ODL):", "RichTextBox2",
                             "Command_setoutputdata", "Command_discardoutputdata", "Check_autoout"},
                            this);
     auto* data = new QHBoxLayout;

@@ -28,7 +28,9 @@ namespace orven::designer {
 class MainForm;
 
 // The input or the output data of a service (ODL text, Set, Discard,
-// Auto). The caption is a label that asks for the ODL help.
+// Auto). The caption is a label that asks for the ODL help. Set writes the
+// text to the selected service, Discard reads it again; with Auto every
+// edit is written at once.
 class DataFrame : public QGroupBox {
     Q_OBJECT
   public:
@@ -41,7 +43,11 @@ class DataFrame : public QGroupBox {
         const char* discard;
         const char* automatic;
     };
-    DataFrame(const Names& names, QWidget* parent);
+    // kind: 1 the input data, 2 the output data (the service's section).
+    DataFrame(MainForm& form, int kind, const Names& names, QWidget* parent);
+
+    // The text of the selected service's section.
+    void reload();
 
     TextBox* text = nullptr;
     QPushButton* set = nullptr;
@@ -50,6 +56,15 @@ class DataFrame : public QGroupBox {
 
   signals:
     void helpRequested();
+
+  private:
+    void store();
+    void discardEdits();
+    void automaticToggled();
+    void edited();
+
+    MainForm& form_;
+    int kind_;
 };
 
 // The design of the selected service: its type, the signal it handles, its

@@ -1,6 +1,6 @@
 // The structural design page of the main window: groups, services, the
 // design of the selected service as shown and its data (the commands of
-// the service design frame are in ServiceDesignFrame.cpp).
+// the service design frame and of the data frames are in ServiceFrames.cpp).
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -73,25 +73,6 @@ void MainForm::connectStructuralPage() {
                     popupServices_->popup(structural_->services->viewport()->mapToGlobal(pos));
                 }
             });
-    struct DataCommands {
-        DataFrame* frame;
-        void (MainForm::*set)();
-        void (MainForm::*discard)();
-        void (MainForm::*automatic)();
-        void (MainForm::*edited)();
-    };
-    const DataCommands data[] = {
-        {structural_->input, &MainForm::setInputData, &MainForm::discardInputData,
-         &MainForm::autoInputToggled, &MainForm::inputDataEdited},
-        {structural_->output, &MainForm::setOutputData, &MainForm::discardOutputData,
-         &MainForm::autoOutputToggled, &MainForm::outputDataEdited},
-    };
-    for (const DataCommands& d : data) {
-        connect(d.frame->set, &QPushButton::clicked, this, d.set);
-        connect(d.frame->discard, &QPushButton::clicked, this, d.discard);
-        connect(d.frame->automatic, &QCheckBox::toggled, this, d.automatic);
-        connect(d.frame->text, &QPlainTextEdit::textChanged, this, d.edited);
-    }
     connect(structural_->signalList, &QPushButton::clicked, this, &MainForm::showDefinedSignals);
     connect(structural_->dependencyList, &QPushButton::clicked, this, &MainForm::showDependencies);
     connect(structural_->generalInfo, &QPushButton::clicked, this, &MainForm::showGeneralInfo);
@@ -177,11 +158,6 @@ QString MainForm::readCharacteristics(bool* ok) const {
     return chars.value_or(QStringLiteral("      "));
 }
 
-void MainForm::loadDataText(int kind) {
-    DataFrame* frame = kind == 1 ? structural_->input : structural_->output;
-    frame->text->setText(selected().section(kind));
-}
-
 void MainForm::fillServiceDesign() {
     const QString service = selectedService();
     const engine::Service engineService = selected();
@@ -210,8 +186,8 @@ void MainForm::fillServiceDesign() {
     } else {
         structural_->design->types[0]->setChecked(true);
         structural_->design->handlerFrame->hide();
-        loadDataText(1);
-        loadDataText(2);
+        structural_->input->reload();
+        structural_->output->reload();
         showDataFrames(type, chars);
     }
     showCharacteristics(type, chars);
@@ -448,52 +424,6 @@ void MainForm::deleteService() {
 }
 
 // ---- Service design handlers ----------------------------------------------------
-
-void MainForm::setInputData() {
-    selected().setSection(1, structural_->input->text->text());
-    setModified();
-}
-
-void MainForm::discardInputData() {
-    loadDataText(1);
-    setModified();
-}
-
-void MainForm::autoInputToggled() {
-    if (structural_->input->automatic->isChecked() && !noEvents_) {
-        setInputData();
-    }
-    updateView(ViewUpdate::InputDataButtons);
-}
-
-void MainForm::inputDataEdited() {
-    if (!noEvents_ && structural_->input->automatic->isChecked()) {
-        setInputData();
-    }
-}
-
-void MainForm::setOutputData() {
-    selected().setSection(2, structural_->output->text->text());
-    setModified();
-}
-
-void MainForm::discardOutputData() {
-    loadDataText(2);
-    setModified();
-}
-
-void MainForm::autoOutputToggled() {
-    if (structural_->output->automatic->isChecked() && !noEvents_) {
-        setOutputData();
-    }
-    updateView(ViewUpdate::OutputDataButtons);
-}
-
-void MainForm::outputDataEdited() {
-    if (!noEvents_ && structural_->output->automatic->isChecked()) {
-        setOutputData();
-    }
-}
 
 // ---- Module-level dialogs ---------------------------------------------------------
 

@@ -1,6 +1,6 @@
-// The commands of the service design frame: the type, the characteristics,
-// the relative priority and the signal a handler handles, each written to
-// the selected service at once.
+// The commands of the service design frame (the type, the characteristics,
+// the relative priority and the signal a handler handles) and of the data
+// frames, each written to the selected service at once.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -15,6 +15,8 @@
 #include "Texts.h"
 
 namespace orven::designer {
+
+// ---- Service design frame ---------------------------------------------------------
 
 void ServiceDesignFrame::connectCommands() {
     connect(typeGroup, &QButtonGroup::idClicked, this, &ServiceDesignFrame::typeClicked);
@@ -243,6 +245,36 @@ void ServiceDesignFrame::takeNotification() {
     }
     signalCode->setText(trimBlanks(name));
     module->setText(QString());
+}
+
+// ---- Data frames ------------------------------------------------------------------
+
+void DataFrame::reload() {
+    text->setText(form_.selected().section(kind_));
+}
+
+void DataFrame::store() {
+    form_.selected().setSection(kind_, text->text());
+    form_.setModified();
+}
+
+void DataFrame::discardEdits() {
+    reload();
+    form_.setModified();
+}
+
+void DataFrame::automaticToggled() {
+    if (automatic->isChecked() && !form_.eventsSuspended()) {
+        store();
+    }
+    form_.updateView(kind_ == 1 ? MainForm::ViewUpdate::InputDataButtons
+                                : MainForm::ViewUpdate::OutputDataButtons);
+}
+
+void DataFrame::edited() {
+    if (!form_.eventsSuspended() && automatic->isChecked()) {
+        store();
+    }
 }
 
 }  // namespace orven::designer
