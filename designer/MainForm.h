@@ -141,9 +141,6 @@ class MainForm : public QMainWindow {
     void deleteService();
     void groupSelected();
     void serviceSelected();
-    void showDefinedSignals();
-    void showDependencies();
-    void showGeneralInfo();
     QString selectedGroup() const;
     QString selectedService() const;
     // The selected service in the engine.

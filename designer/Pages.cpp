@@ -154,7 +154,7 @@ QWidget* ServiceDesignFrame::buildCharacteristics() {
 
 // ---- Structural page ----------------------------------------------------------------
 
-StructuralPage::StructuralPage(MainForm& form, QWidget* parent) : QWidget(parent) {
+StructuralPage::StructuralPage(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
     auto* layout = pageLayout(this, "Frame_Structural");
     layout->addWidget(buildGenerals());
     auto* body = new QHBoxLayout;
@@ -178,6 +178,9 @@ StructuralPage::StructuralPage(MainForm& form, QWidget* parent) : QWidget(parent
     right->addStretch(0);
     body->addLayout(right, 5);
     layout->addLayout(body, 1);
+    connect(signalList, &QPushButton::clicked, this, &StructuralPage::showDefinedSignals);
+    connect(dependencyList, &QPushButton::clicked, this, &StructuralPage::showDependencies);
+    connect(generalInfo, &QPushButton::clicked, this, &StructuralPage::showGeneralInfo);
 }
 
 QWidget* StructuralPage::buildGenerals() {

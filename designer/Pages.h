@@ -25,6 +25,7 @@ class QVBoxLayout;
 
 namespace orven::designer {
 
+class FlagDialog;
 class MainForm;
 
 // The input or the output data of a service (ODL text, Set, Discard,
@@ -157,6 +158,14 @@ class StructuralPage : public QWidget {
   private:
     QWidget* buildGenerals();
     QLayout* buildLists();
+    // The module's signals, dependencies and general information; the
+    // module is marked modified when the dialog changed it.
+    void showDefinedSignals();
+    void showDependencies();
+    void showGeneralInfo();
+    void showModuleDialog(FlagDialog& dialog);
+
+    MainForm& form_;
 };
 
 // The codification page (Frame_Codification): the language and the

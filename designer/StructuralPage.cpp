@@ -73,9 +73,6 @@ void MainForm::connectStructuralPage() {
                     popupServices_->popup(structural_->services->viewport()->mapToGlobal(pos));
                 }
             });
-    connect(structural_->signalList, &QPushButton::clicked, this, &MainForm::showDefinedSignals);
-    connect(structural_->dependencyList, &QPushButton::clicked, this, &MainForm::showDependencies);
-    connect(structural_->generalInfo, &QPushButton::clicked, this, &MainForm::showGeneralInfo);
     connect(structural_->moduleName, &ClickableLabel::clicked, this, [this] {
         if (oxaPresent_) {
             changeModuleIds();
@@ -427,32 +424,29 @@ void MainForm::deleteService() {
 
 // ---- Module-level dialogs ---------------------------------------------------------
 
-void MainForm::showDefinedSignals() {
-    auto dialog = std::make_unique<BetaEventListDialog>(routines_, this);
-    dialog->load();
-    routines_.showModal(*dialog);
-    if (dialog->flag() == 1) {
-        setModified();
+void StructuralPage::showModuleDialog(FlagDialog& dialog) {
+    form_.routines().showModal(dialog);
+    if (dialog.flag() == 1) {
+        form_.setModified();
     }
 }
 
-void MainForm::showDependencies() {
-    auto dialog = std::make_unique<ClientListDialog>(routines_, this);
-    dialog->load();
-    routines_.showModal(*dialog);
-    if (dialog->flag() == 1) {
-        setModified();
-    }
+void StructuralPage::showDefinedSignals() {
+    BetaEventListDialog dialog(form_.routines(), &form_);
+    dialog.load();
+    showModuleDialog(dialog);
 }
 
-void MainForm::showGeneralInfo() {
-    auto dialog = std::make_unique<GenInfoDialog>(routines_, this);
-    if (!dialog->load()) {
-        return;
-    }
-    routines_.showModal(*dialog);
-    if (dialog->flag() == 1) {
-        setModified();
+void StructuralPage::showDependencies() {
+    ClientListDialog dialog(form_.routines(), &form_);
+    dialog.load();
+    showModuleDialog(dialog);
+}
+
+void StructuralPage::showGeneralInfo() {
+    GenInfoDialog dialog(form_.routines(), &form_);
+    if (dialog.load()) {
+        showModuleDialog(dialog);
     }
 }
 
