@@ -519,44 +519,16 @@ bool gatherBracketed(TextReader& in, std::string& text, char open, std::size_t s
 
 }  // namespace
 
-// The codification language: its form "(" letter ")" from the text after
-// the label on; the line where it ends is passed over with it.
-bool ModuleFileReader::readCodificationLanguage(OxaModule& module, bool skipAhead) {
+bool ModuleFileReader::readBracketedForm(std::string_view label, char open, std::size_t skip,
+                                         char close, bool skipAhead,
+                                         const std::function<bool(const std::string&)>& read) {
     std::string_view rest;
-    if (!expectLine(line_, skipAhead, [&](std::string_view l) {
-            return matchLabel(l, format::kCodificationLanguage, &rest);
-        })) {
+    if (!expectLine(line_, skipAhead,
+                    [&](std::string_view l) { return matchLabel(l, label, &rest); })) {
         return false;
     }
     std::string text(rest);
-    std::size_t pos = 0;
-    catalogues::CodificationLanguage language;
-    if (!gatherBracketed(in_, text, '(', 2, ')') ||
-        !catalogues::CodificationLanguage::read(text, pos, language)) {
-        return false;
-    }
-    module.setCodificationLanguage(language);
-    return true;
-}
-
-// The deportabilization: its form "[" ... "]", up to the end of the line
-// that closes it.
-bool ModuleFileReader::readDeportabilization(OxaModule& module, bool skipAhead) {
-    std::string_view rest;
-    if (!expectLine(line_, skipAhead, [&](std::string_view l) {
-            return matchLabel(l, format::kDeportabilization, &rest);
-        })) {
-        return false;
-    }
-    std::string text(rest);
-    std::size_t pos = 0;
-    catalogues::Deportabilization deportabilization;
-    if (!gatherBracketed(in_, text, '[', 1, ']') ||
-        !catalogues::Deportabilization::read(text, pos, catalogue_, deportabilization)) {
-        return false;
-    }
-    module.setDeportabilization(deportabilization);
-    return true;
+    return gatherBracketed(in_, text, open, skip, close) && read(text);
 }
 
 bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
@@ -584,10 +556,29 @@ bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
             return fail(s.missing);
     }
 
-    if (!readCodificationLanguage(module, skipAhead))
+    // The codification language: its form "(" letter ")" from the text after
+    // the label on; the line where it ends is passed over with it.
+    catalogues::CodificationLanguage language;
+    if (!readBracketedForm(format::kCodificationLanguage, '(', 2, ')', skipAhead,
+                           [&](const std::string& text) {
+                               std::size_t pos = 0;
+                               return catalogues::CodificationLanguage::read(text, pos, language);
+                           })) {
         return fail("No codification language");
-    if (!readDeportabilization(module, skipAhead))
+    }
+    module.setCodificationLanguage(language);
+    // The deportabilization: its form "[" ... "]", up to the end of the line
+    // that closes it.
+    catalogues::Deportabilization deportabilization;
+    if (!readBracketedForm(format::kDeportabilization, '[', 1, ']', skipAhead,
+                           [&](const std::string& text) {
+                               std::size_t pos = 0;
+                               return catalogues::Deportabilization::read(text, pos, catalogue_,
+                                                                          deportabilization);
+                           })) {
         return fail("No deportabilization information");
+    }
+    module.setDeportabilization(deportabilization);
 
     if (!expectLine(line_, skipAhead,
                     [](std::string_view l) { return matchLabel(l, format::kDependencies); }) ||
