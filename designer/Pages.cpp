@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "MainForm.h"
+
 namespace orven::designer {
 
 namespace {
@@ -69,7 +71,9 @@ DataFrame::DataFrame(MainForm& form, int kind, const Names& names, QWidget* pare
 // ---- Service design frame -----------------------------------------------------------
 
 ServiceDesignFrame::ServiceDesignFrame(MainForm& form, QWidget* parent)
-    : QGroupBox(QStringLiteral("Service's Design"), parent), form_(form) {
+    : QGroupBox(QStringLiteral("Service's Design"), parent),
+      form_(form),
+      routines_(form.routines()) {
     setObjectName(QStringLiteral("Frame_serv"));
     auto* serv = new QGridLayout(this);
     serv->addWidget(buildTypes(), 0, 0);

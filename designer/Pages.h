@@ -27,6 +27,7 @@ namespace orven::designer {
 
 class FlagDialog;
 class MainForm;
+class Routines;
 
 // The input or the output data of a service (ODL text, Set, Discard,
 // Auto). The caption is a label that asks for the ODL help. Set writes the
@@ -126,6 +127,7 @@ class ServiceDesignFrame : public QGroupBox {
     void dependOnModule(const QString& module);
 
     MainForm& form_;
+    Routines& routines_;
     qint16 shownPriority_ = -1;
 };
 

@@ -59,8 +59,8 @@ void ServiceDesignFrame::characteristicClicked(int index) {
     }
     const std::optional<QString> read = form_.selected().characteristics();
     if (!read) {
-        form_.routines().warning(QStringLiteral("Service Characteristics"),
-                                 QStringLiteral("Error reading characteristics of the service."));
+        routines_.warning(QStringLiteral("Service Characteristics"),
+                          QStringLiteral("Error reading characteristics of the service."));
         return;
     }
     const QString chars = *read;
@@ -70,8 +70,8 @@ void ServiceDesignFrame::characteristicClicked(int index) {
                             (ticked ? QStringLiteral("*") : QStringLiteral(" ")) +
                             chars.right(5 - index);
     if (!form_.selected().setCharacteristics(changed)) {
-        form_.routines().warning(QStringLiteral("Change Characteristics"),
-                                 QStringLiteral("That produces some incompability"));
+        routines_.warning(QStringLiteral("Change Characteristics"),
+                          QStringLiteral("That produces some incompability"));
         QSignalBlocker block(box);
         box->setChecked(!ticked);
     }
@@ -117,8 +117,8 @@ void ServiceDesignFrame::relativePriorityScrolled(int position) {
         priority->setText(QString::number(value));
     }
     if (!form_.selected().setRelativePriority(value)) {
-        form_.routines().warning(QStringLiteral("Change Priority"),
-                                 QStringLiteral("Error changing service priority"));
+        routines_.warning(QStringLiteral("Change Priority"),
+                          QStringLiteral("Error changing service priority"));
     }
     form_.setModified();
     form_.updateView(MainForm::ViewUpdate::ServiceDetails);
@@ -143,9 +143,8 @@ void ServiceDesignFrame::handlerModuleEdited() {
 void ServiceDesignFrame::takeSignal() {
     switch (selectedType()) {
         case 1:
-            if (form_.routines().askYes(
-                    QStringLiteral("Event Code Selection"),
-                    QStringLiteral("Handler for an event defined in this module?"))) {
+            if (routines_.askYes(QStringLiteral("Event Code Selection"),
+                                 QStringLiteral("Handler for an event defined in this module?"))) {
                 takeOwnEvent();
             } else {
                 takeOtherModuleEvent();
@@ -163,9 +162,9 @@ bool ServiceDesignFrame::chooseDefinedSignal(const QString& title, const QString
                                              QString& name, QString& kind) {
     int index;
     {
-        auto list = std::make_unique<BetaEventListDialog>(form_.routines(), &form_);
+        auto list = std::make_unique<BetaEventListDialog>(routines_, &form_);
         list->load();
-        form_.routines().showModal(*list);
+        routines_.showModal(*list);
         index = list->selectedIndex();
     }
     if (index < 0) {
@@ -173,7 +172,7 @@ bool ServiceDesignFrame::chooseDefinedSignal(const QString& title, const QString
     }
     QString code;
     if (!readSignal(false, index, name, kind, code)) {
-        form_.routines().plain(title, error);
+        routines_.plain(title, error);
         return false;
     }
     return true;
@@ -187,7 +186,7 @@ void ServiceDesignFrame::takeOwnEvent() {
         return;
     }
     if (kind == QLatin1String("N")) {
-        form_.routines().warning(
+        routines_.warning(
             QStringLiteral("Signal Code Selection"),
             QStringLiteral("For a notification, better define a Notification Handler service"));
         return;
@@ -197,20 +196,19 @@ void ServiceDesignFrame::takeOwnEvent() {
 }
 
 void ServiceDesignFrame::takeOtherModuleEvent() {
-    const int index = chooseOtherModuleSignal(form_.routines(), &form_);
+    const int index = chooseOtherModuleSignal(routines_, &form_);
     if (index < 0) {
         return;
     }
     QString name, kind, code;
     if (!readSignal(true, index, name, kind, code)) {
-        form_.routines().plain(QStringLiteral("Retrieving other module signal"),
-                               QStringLiteral("Error reading signal definition"));
+        routines_.plain(QStringLiteral("Retrieving other module signal"),
+                        QStringLiteral("Error reading signal definition"));
         return;
     }
     if (kind == QLatin1String("N")) {
-        form_.routines().warning(
-            QStringLiteral("Event Code Selection"),
-            QStringLiteral("You cannot handle another's module notifications"));
+        routines_.warning(QStringLiteral("Event Code Selection"),
+                          QStringLiteral("You cannot handle another's module notifications"));
         return;
     }
     const QString moduleName = trimBlanks(engine::otherSignalsModule());
@@ -225,8 +223,8 @@ void ServiceDesignFrame::dependOnModule(const QString& module) {
     }
     const float pair[2] = {0, 0};
     if (!engine::addDependency(module, QString(), pair)) {
-        form_.routines().warning(
-            QString(), QStringLiteral("Error adding module dependency (probably duplicated)"));
+        routines_.warning(QString(),
+                          QStringLiteral("Error adding module dependency (probably duplicated)"));
     }
 }
 
@@ -238,7 +236,7 @@ void ServiceDesignFrame::takeNotification() {
         return;
     }
     if (kind != QLatin1String("N")) {
-        form_.routines().warning(
+        routines_.warning(
             title,
             QStringLiteral("For handling a beta event, better define an Event Handler service"));
         return;
