@@ -405,7 +405,7 @@ void MainForm::updateView(ViewUpdate code) {
             serviceSelected();
             break;
         case ViewUpdate::ServiceDetails:
-            refreshServiceDetails();
+            structural_->refreshServiceDetails();
             break;
         case ViewUpdate::Deportabilization:
             nonPortable_->refresh();

@@ -195,11 +195,6 @@ class MainForm : public QMainWindow {
     void enableServiceCommands(bool enabled);
     void showModuleIds();  // ViewUpdate::ModuleIds
     void fillGroups();
-    void fillServiceDesign();
-    void refreshServiceDetails();  // ViewUpdate::ServiceDetails
-    void showCharacteristics(int type, const QString& chars);
-    void showDataFrames(int type, const QString& chars);
-    QString readCharacteristics(bool* ok) const;
     void languageRefresh();  // ViewUpdate::Language
     void loadSucceeded(const QString& path, bool checkExternals);
     // A module file of an older format: transformed to the newest (the log

@@ -78,6 +78,9 @@ class ServiceDesignFrame : public QGroupBox {
 
     // The checked type (0 when none is).
     int selectedType() const;
+    // The characteristics of a service of the type, and the priority
+    // controls they leave.
+    void showCharacteristics(int type, const QString& chars);
     // The priority shown is read again from the service.
     void forgetShownPriority() { shownPriority_ = -1; }
     // "Get signal...": an event of this module or of another module's
@@ -139,6 +142,13 @@ class StructuralPage : public QWidget {
   public:
     StructuralPage(MainForm& form, QWidget* parent);
 
+    // The design and the data of the selected service, read from the
+    // engine.
+    void showServiceDesign();
+    // ViewUpdate::ServiceDetails: the handler, the characteristics and the
+    // data frames of the selected service again.
+    void refreshServiceDetails();
+
     // Module's design.
     QGroupBox* generals = nullptr;
     ClickableLabel* moduleName = nullptr;
@@ -166,6 +176,10 @@ class StructuralPage : public QWidget {
     void showDependencies();
     void showGeneralInfo();
     void showModuleDialog(FlagDialog& dialog);
+    // The data frames a service of the type with the characteristics has.
+    void showDataFrames(int type, const QString& chars);
+    // The selected service's characteristics (six blanks when unread).
+    QString readCharacteristics(bool* ok) const;
 
     MainForm& form_;
 };

@@ -141,130 +141,132 @@ void MainForm::groupSelected() {
 
 void MainForm::serviceSelected() {
     enableServiceCommands(true);
-    fillServiceDesign();
+    structural_->showServiceDesign();
     structural_->design->show();
     codification_->selectedService->setText(selectedGroup() + "::" + selectedService());
     codification_->serviceFrame->show();
 }
 
-QString MainForm::readCharacteristics(bool* ok) const {
-    const std::optional<QString> chars = selected().characteristics();
+// ---- The selected service as shown ------------------------------------------------
+
+QString StructuralPage::readCharacteristics(bool* ok) const {
+    const std::optional<QString> chars = form_.selected().characteristics();
     if (ok != nullptr) {
         *ok = chars.has_value();
     }
     return chars.value_or(QStringLiteral("      "));
 }
 
-void MainForm::fillServiceDesign() {
-    const QString service = selectedService();
-    const engine::Service engineService = selected();
-    suspendEvents();
-    structural_->design->setTitle("Service: " + service);
+void StructuralPage::showServiceDesign() {
+    const QString service = form_.selectedService();
+    const engine::Service engineService = form_.selected();
+    form_.suspendEvents();
+    design->setTitle("Service: " + service);
     const int type = engineService.type();
     bool ok = true;
     const QString chars = readCharacteristics(&ok);
     if (!ok) {
-        routines_.warning(QStringLiteral("Select Service"),
-                          QStringLiteral("Error reading service characteristics."));
+        form_.routines().warning(QStringLiteral("Select Service"),
+                                 QStringLiteral("Error reading service characteristics."));
     }
-    structural_->design->priorityLabel->show();
+    design->priorityLabel->show();
     const int priority = engineService.relativePriority();
-    structural_->design->forgetShownPriority();
-    structural_->design->priority->setText(QString::number(priority));
-    structural_->design->priorityScroll->setValue(32767 - priority);
-    structural_->design->characteristicsFrame->show();
+    design->forgetShownPriority();
+    design->priority->setText(QString::number(priority));
+    design->priorityScroll->setValue(32767 - priority);
+    design->characteristicsFrame->show();
     if (type == 1 || type == 2) {
-        structural_->design->types[type]->setChecked(true);
-        structural_->design->signalCode->setText(trimBlanks(engineService.handlerCode()));
-        structural_->design->module->setText(trimBlanks(engineService.producerModule()));
-        structural_->design->moduleLabel->setVisible(type == 1);
-        structural_->design->module->setVisible(type == 1);
-        structural_->design->handlerFrame->show();
+        design->types[type]->setChecked(true);
+        design->signalCode->setText(trimBlanks(engineService.handlerCode()));
+        design->module->setText(trimBlanks(engineService.producerModule()));
+        design->moduleLabel->setVisible(type == 1);
+        design->module->setVisible(type == 1);
+        design->handlerFrame->show();
     } else {
-        structural_->design->types[0]->setChecked(true);
-        structural_->design->handlerFrame->hide();
-        structural_->input->reload();
-        structural_->output->reload();
+        design->types[0]->setChecked(true);
+        design->handlerFrame->hide();
+        input->reload();
+        output->reload();
         showDataFrames(type, chars);
     }
-    showCharacteristics(type, chars);
-    resumeEvents();
+    design->showCharacteristics(type, chars);
+    form_.resumeEvents();
 }
 
-void MainForm::refreshServiceDetails() {
-    const engine::Service service = selected();
+void StructuralPage::refreshServiceDetails() {
+    const engine::Service service = form_.selected();
     const int type = service.type();
     const QString chars = readCharacteristics(nullptr);
     if (type == 1 || type == 2) {
-        structural_->design->handlerFrame->show();
-        structural_->design->signalCode->setText(trimBlanks(service.handlerCode()));
+        design->handlerFrame->show();
+        design->signalCode->setText(trimBlanks(service.handlerCode()));
         if (type == 1) {
-            structural_->design->module->setText(trimBlanks(service.producerModule()));
-            structural_->design->moduleLabel->show();
-            structural_->design->module->show();
+            design->module->setText(trimBlanks(service.producerModule()));
+            design->moduleLabel->show();
+            design->module->show();
         } else {
-            structural_->design->module->setText(QString());
-            structural_->design->moduleLabel->hide();
-            structural_->design->module->hide();
+            design->module->setText(QString());
+            design->moduleLabel->hide();
+            design->module->hide();
         }
     } else {
-        structural_->design->handlerFrame->hide();
+        design->handlerFrame->hide();
     }
-    showCharacteristics(type, chars);
+    design->showCharacteristics(type, chars);
     showDataFrames(type, chars);
 }
 
-void MainForm::showCharacteristics(int type, const QString& chars) {
-    for (int k = 0; k < 6; ++k) {
-        QSignalBlocker block(structural_->design->characteristics[k]);
-        structural_->design->characteristics[k]->setChecked(isSet(chars, k));
-    }
-    const bool fixedPrio = isSet(chars, Unprio) || isSet(chars, Prio);
-    if (type == 1 || type == 2) {
-        structural_->design->characteristics[Monitor]->hide();
-        structural_->design->characteristics[Permanent]->hide();
-        structural_->design->characteristics[Reentrant]->hide();
-        if (fixedPrio) {
-            structural_->design->dynamicLabel->setText(QStringLiteral("fixed"));
-            structural_->design->dynamicLabel->show();
-            structural_->design->priority->hide();
-            structural_->design->priorityScroll->hide();
-        } else {
-            structural_->design->dynamicLabel->hide();
-            structural_->design->priority->show();
-            structural_->design->priorityScroll->show();
-        }
-        return;
-    }
-    structural_->design->characteristics[Monitor]->show();
-    structural_->design->characteristics[Permanent]->show();
-    const bool monitor = isSet(chars, Monitor);
-    if (fixedPrio || !monitor) {
-        if (monitor) {
-            structural_->design->characteristics[Reentrant]->hide();
-            structural_->design->dynamicLabel->setText(QStringLiteral("fixed"));
-        } else {
-            structural_->design->characteristics[Reentrant]->show();
-            structural_->design->dynamicLabel->setText(QStringLiteral("dynamic"));
-        }
-        structural_->design->dynamicLabel->show();
-        structural_->design->priority->hide();
-        structural_->design->priorityScroll->hide();
-    } else {
-        structural_->design->characteristics[Reentrant]->hide();
-        structural_->design->dynamicLabel->hide();
-        structural_->design->priority->show();
-        structural_->design->priorityScroll->show();
+void StructuralPage::showDataFrames(int type, const QString& chars) {
+    if (type == 0) {
+        input->setVisible(!isSet(chars, Monitor));
+        output->setVisible(!isSet(chars, Permanent));
+    } else if (type == 2) {
+        input->hide();
+        output->hide();
     }
 }
 
-void MainForm::showDataFrames(int type, const QString& chars) {
-    if (type == 0) {
-        structural_->input->setVisible(!isSet(chars, Monitor));
-        structural_->output->setVisible(!isSet(chars, Permanent));
-    } else if (type == 2) {
-        structural_->input->hide();
-        structural_->output->hide();
+void ServiceDesignFrame::showCharacteristics(int type, const QString& chars) {
+    for (int k = 0; k < 6; ++k) {
+        QSignalBlocker block(characteristics[k]);
+        characteristics[k]->setChecked(isSet(chars, k));
+    }
+    const bool fixedPrio = isSet(chars, Unprio) || isSet(chars, Prio);
+    if (type == 1 || type == 2) {
+        characteristics[Monitor]->hide();
+        characteristics[Permanent]->hide();
+        characteristics[Reentrant]->hide();
+        if (fixedPrio) {
+            dynamicLabel->setText(QStringLiteral("fixed"));
+            dynamicLabel->show();
+            priority->hide();
+            priorityScroll->hide();
+        } else {
+            dynamicLabel->hide();
+            priority->show();
+            priorityScroll->show();
+        }
+        return;
+    }
+    characteristics[Monitor]->show();
+    characteristics[Permanent]->show();
+    const bool monitor = isSet(chars, Monitor);
+    if (fixedPrio || !monitor) {
+        if (monitor) {
+            characteristics[Reentrant]->hide();
+            dynamicLabel->setText(QStringLiteral("fixed"));
+        } else {
+            characteristics[Reentrant]->show();
+            dynamicLabel->setText(QStringLiteral("dynamic"));
+        }
+        dynamicLabel->show();
+        priority->hide();
+        priorityScroll->hide();
+    } else {
+        characteristics[Reentrant]->hide();
+        dynamicLabel->hide();
+        priority->show();
+        priorityScroll->show();
     }
 }
 
