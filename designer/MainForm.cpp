@@ -128,8 +128,8 @@ void MainForm::buildMenus() {
     connect(fileSaveAs_, &QAction::triggered, this, &MainForm::saveModuleAs);
     connect(fileSave_, &QAction::triggered, this, &MainForm::saveModule);
     connect(fileQuit_, &QAction::triggered, this, &MainForm::quit);
-    connect(editAddGroup_, &QAction::triggered, this, &MainForm::addGroup);
-    connect(editNewService_, &QAction::triggered, this, &MainForm::newService);
+    connect(editAddGroup_, &QAction::triggered, this, [this] { structural_->addGroup(); });
+    connect(editNewService_, &QAction::triggered, this, [this] { structural_->newService(); });
     connect(toolsCompact_, &QAction::triggered, this, &MainForm::interpretCompactedText);
     connect(toolsExtractDsp_, &QAction::triggered, this, &MainForm::extractExternalsFromDsp);
     connect(toolsTransformer_, &QAction::triggered, this, &MainForm::transformFormats);
@@ -138,12 +138,12 @@ void MainForm::buildMenus() {
     connect(voxl, &QAction::triggered, this,
             [this] { routines_.openHelp(HelpDocument::Robotics); });
     connect(about, &QAction::triggered, this, &MainForm::showAbout);
-    connect(popGroupAdd_, &QAction::triggered, this, &MainForm::addGroup);
-    connect(popGroupChange_, &QAction::triggered, this, &MainForm::renameGroup);
-    connect(popGroupDelete_, &QAction::triggered, this, &MainForm::deleteGroup);
-    connect(popServiceAdd_, &QAction::triggered, this, &MainForm::newService);
-    connect(popServiceChange_, &QAction::triggered, this, &MainForm::renameService);
-    connect(popServiceDelete_, &QAction::triggered, this, &MainForm::deleteService);
+    connect(popGroupAdd_, &QAction::triggered, this, [this] { structural_->addGroup(); });
+    connect(popGroupChange_, &QAction::triggered, this, [this] { structural_->renameGroup(); });
+    connect(popGroupDelete_, &QAction::triggered, this, [this] { structural_->deleteGroup(); });
+    connect(popServiceAdd_, &QAction::triggered, this, [this] { structural_->newService(); });
+    connect(popServiceChange_, &QAction::triggered, this, [this] { structural_->renameService(); });
+    connect(popServiceDelete_, &QAction::triggered, this, [this] { structural_->deleteService(); });
 
     // The program's help (F1).
     auto* helpKey = new QAction(this);

@@ -133,12 +133,8 @@ class MainForm : public QMainWindow {
     void showAbout();
 
     // Structural design page.
-    void addGroup();
-    void newService();
-    void renameGroup();
-    void deleteGroup();
-    void renameService();
-    void deleteService();
+    // The selected group and service on the codification page.
+    void showSelectedServiceName();
     void groupSelected();
     void serviceSelected();
     QString selectedGroup() const;

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "MainForm.h"
 
@@ -318,11 +319,16 @@ NonPortablePage::NonPortablePage(MainForm& form, QWidget* parent) : QWidget(pare
     layout->addWidget(frame, 1);
     connect(platformGroup, &QButtonGroup::idClicked, this, &NonPortablePage::platformClicked);
     connect(componentChoice, &QComboBox::activated, this, &NonPortablePage::componentChosen);
-    connect(clear, &QPushButton::clicked, this, &NonPortablePage::clearPlatform);
-    connect(remove, &QPushButton::clicked, this, &NonPortablePage::removeComponents);
-    connect(backup, &QPushButton::clicked, this, &NonPortablePage::backupDeportabilization);
-    connect(restore, &QPushButton::clicked, this, &NonPortablePage::restoreDeportabilization);
-    connect(clearAll, &QPushButton::clicked, this, &NonPortablePage::clearAllDeportabilization);
+    const std::pair<QPushButton*, void (NonPortablePage::*)()> commands[] = {
+        {clear, &NonPortablePage::clearPlatform},
+        {remove, &NonPortablePage::removeComponents},
+        {backup, &NonPortablePage::backupDeportabilization},
+        {restore, &NonPortablePage::restoreDeportabilization},
+        {clearAll, &NonPortablePage::clearAllDeportabilization},
+    };
+    for (const auto& [button, command] : commands) {
+        connect(button, &QPushButton::clicked, this, command);
+    }
 }
 
 // ---- Implementation page ------------------------------------------------------------

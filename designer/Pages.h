@@ -148,6 +148,14 @@ class StructuralPage : public QWidget {
     // ViewUpdate::ServiceDetails: the handler, the characteristics and the
     // data frames of the selected service again.
     void refreshServiceDetails();
+    // The group and service commands of the menus: each asks what it needs,
+    // changes the module and the lists, and marks the module modified.
+    void addGroup();
+    void newService();
+    void renameGroup();
+    void deleteGroup();
+    void renameService();
+    void deleteService();
 
     // Module's design.
     QGroupBox* generals = nullptr;

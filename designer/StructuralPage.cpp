@@ -143,8 +143,12 @@ void MainForm::serviceSelected() {
     enableServiceCommands(true);
     structural_->showServiceDesign();
     structural_->design->show();
-    codification_->selectedService->setText(selectedGroup() + "::" + selectedService());
+    showSelectedServiceName();
     codification_->serviceFrame->show();
+}
+
+void MainForm::showSelectedServiceName() {
+    codification_->selectedService->setText(selectedGroup() + "::" + selectedService());
 }
 
 // ---- The selected service as shown ------------------------------------------------
@@ -272,107 +276,108 @@ void ServiceDesignFrame::showCharacteristics(int type, const QString& chars) {
 
 // ---- Group and service commands ------------------------------------------------
 
-void MainForm::addGroup() {
-    NameAndDescription ids = routines_.askNameAndDescription(
+void StructuralPage::addGroup() {
+    NameAndDescription ids = form_.routines().askNameAndDescription(
         QStringLiteral("New Group of Services"), QString(), QString(), 32, 2048);
     if (!ids.accepted) {
         return;
     }
     const QString title = QStringLiteral("Create a Group of Services");
     if (engine::groupExists(ids.name)) {
-        routines_.warning(title, QStringLiteral("There is already a group with that name."));
+        form_.routines().warning(title, QStringLiteral("There is already a group with that name."));
         return;
     }
     if (engine::addGroup(ids.name, ids.description)) {
-        structural_->groups->addItem(ids.name);
-        setModified();
+        groups->addItem(ids.name);
+        form_.setModified();
     } else {
-        routines_.warning(title, QStringLiteral("Error creating group of services"));
+        form_.routines().warning(title, QStringLiteral("Error creating group of services"));
     }
 }
 
-void MainForm::newService() {
-    const QString group = selectedGroup();
-    NameAndDescription ids = routines_.askNameAndDescription(QStringLiteral("New Service"),
-                                                             QString(), QString(), 32, 2048);
+void StructuralPage::newService() {
+    const QString group = form_.selectedGroup();
+    NameAndDescription ids = form_.routines().askNameAndDescription(QStringLiteral("New Service"),
+                                                                    QString(), QString(), 32, 2048);
     if (!ids.accepted) {
         return;
     }
     engine::Service service(group, ids.name);
     if (service.exists()) {
-        routines_.warning(QStringLiteral("Create Service"),
-                          QStringLiteral("There is already a service with that name."));
+        form_.routines().warning(QStringLiteral("Create Service"),
+                                 QStringLiteral("There is already a service with that name."));
         return;
     }
     if (service.create(ids.description)) {
-        suspendEvents();
-        structural_->services->addItem(ids.name);
-        resumeEvents();
-        setModified();
+        form_.suspendEvents();
+        services->addItem(ids.name);
+        form_.resumeEvents();
+        form_.setModified();
     } else {
-        routines_.warning(QStringLiteral("Create New Service"),
-                          QStringLiteral("Error creating new service."));
+        form_.routines().warning(QStringLiteral("Create New Service"),
+                                 QStringLiteral("Error creating new service."));
     }
 }
 
-void MainForm::renameGroup() {
-    const QString group = selectedGroup();
+void StructuralPage::renameGroup() {
+    const QString group = form_.selectedGroup();
     if (group.isEmpty()) {
         return;
     }
     const QString title = QStringLiteral("Change Group IDs");
     const std::optional<QString> description = engine::groupDescription(group);
     if (!description) {
-        routines_.warning(title,
-                          QStringLiteral("Error reading description of the group of services."));
+        form_.routines().warning(
+            title, QStringLiteral("Error reading description of the group of services."));
         return;
     }
     NameAndDescription ids =
-        routines_.askNameAndDescription(title, group, trimBlanks(*description), 32, 2048);
+        form_.routines().askNameAndDescription(title, group, trimBlanks(*description), 32, 2048);
     if (!ids.accepted) {
         return;
     }
     if (engine::renameGroup(group, ids.name, trimBlanks(ids.description))) {
-        setModified();
-        suspendEvents();
-        Routines::replaceSelectedListText(structural_->groups, ids.name);
-        resumeEvents();
-        structural_->servicesFrame->setTitle("Services of " + selectedGroup());
+        form_.setModified();
+        form_.suspendEvents();
+        Routines::replaceSelectedListText(groups, ids.name);
+        form_.resumeEvents();
+        servicesFrame->setTitle("Services of " + form_.selectedGroup());
     } else {
-        routines_.warning(title, QStringLiteral("Error changing name of group. Used name?"));
+        form_.routines().warning(title, QStringLiteral("Error changing name of group. Used name?"));
     }
 }
 
-void MainForm::deleteGroup() {
-    const QString group = selectedGroup();
+void StructuralPage::deleteGroup() {
+    const QString group = form_.selectedGroup();
     if (group.isEmpty()) {
         return;
     }
     const QString title = QStringLiteral("Delete Group of Services");
-    if (!routines_.askOk(title, QStringLiteral("Sure to delete selected group?"))) {
+    if (!form_.routines().askOk(title, QStringLiteral("Sure to delete selected group?"))) {
         return;
     }
     const int r = engine::deleteGroup(group);
     if (r == 1 || r == 2) {
-        suspendEvents();
-        Routines::removeSelectedListItem(structural_->groups);
-        structural_->groups->clearSelection();
-        resumeEvents();
-        updateView(ViewUpdate::GroupDeselected);
-        setModified();
+        form_.suspendEvents();
+        Routines::removeSelectedListItem(groups);
+        groups->clearSelection();
+        form_.resumeEvents();
+        form_.updateView(MainForm::ViewUpdate::GroupDeselected);
+        form_.setModified();
         if (r == 2) {
-            routines_.warning(title, QStringLiteral("Undefined error erasing the selected group"));
+            form_.routines().warning(title,
+                                     QStringLiteral("Undefined error erasing the selected group"));
         }
     } else if (r == 0) {
-        routines_.warning(title, QStringLiteral("Error erasing the selected group"));
+        form_.routines().warning(title, QStringLiteral("Error erasing the selected group"));
     } else {
-        routines_.warning(title, QStringLiteral("Error calling DLL routine"));
+        form_.routines().warning(title, QStringLiteral("Error calling DLL routine"));
     }
 }
 
-void MainForm::renameService() {
-    const QString group = selectedGroup();
-    const QString service = selectedService();
+void StructuralPage::renameService() {
+    const QString group = form_.selectedGroup();
+    const QString service = form_.selectedService();
     if (service.isEmpty()) {
         return;
     }
@@ -380,45 +385,47 @@ void MainForm::renameService() {
     engine::Service engineService(group, service);
     const std::optional<QString> description = engineService.description();
     if (!description) {
-        routines_.warning(title, QStringLiteral("Impossible to retrieve service description"));
+        form_.routines().warning(title,
+                                 QStringLiteral("Impossible to retrieve service description"));
         return;
     }
     NameAndDescription ids =
-        routines_.askNameAndDescription(title, service, trimBlanks(*description), 32, 2048);
+        form_.routines().askNameAndDescription(title, service, trimBlanks(*description), 32, 2048);
     if (!ids.accepted) {
         return;
     }
     if (engineService.rename(ids.name, trimBlanks(ids.description))) {
-        setModified();
-        suspendEvents();
-        Routines::replaceSelectedListText(structural_->services, ids.name);
-        resumeEvents();
-        structural_->design->setTitle("Service: " + selectedService());
-        codification_->selectedService->setText(selectedGroup() + "::" + selectedService());
+        form_.setModified();
+        form_.suspendEvents();
+        Routines::replaceSelectedListText(services, ids.name);
+        form_.resumeEvents();
+        design->setTitle("Service: " + form_.selectedService());
+        form_.showSelectedServiceName();
     } else {
-        routines_.warning(title, QStringLiteral("Error changing service IDs."));
+        form_.routines().warning(title, QStringLiteral("Error changing service IDs."));
     }
 }
 
-void MainForm::deleteService() {
-    const QString group = selectedGroup();
-    const QString service = selectedService();
+void StructuralPage::deleteService() {
+    const QString group = form_.selectedGroup();
+    const QString service = form_.selectedService();
     if (service.isEmpty()) {
         return;
     }
     const QString title = QStringLiteral("Delete Service");
-    if (!routines_.askOk(title, QStringLiteral("Sure to delete service?"))) {
+    if (!form_.routines().askOk(title, QStringLiteral("Sure to delete service?"))) {
         return;
     }
     if (engine::Service(group, service).remove()) {
-        setModified();
-        suspendEvents();
-        Routines::removeSelectedListItem(structural_->services);
-        structural_->services->clearSelection();
-        resumeEvents();
-        updateView(ViewUpdate::ServiceDeselected);
+        form_.setModified();
+        form_.suspendEvents();
+        Routines::removeSelectedListItem(services);
+        services->clearSelection();
+        form_.resumeEvents();
+        form_.updateView(MainForm::ViewUpdate::ServiceDeselected);
     } else {
-        routines_.warning(title, QStringLiteral("Impossible to delete the selected service."));
+        form_.routines().warning(title,
+                                 QStringLiteral("Impossible to delete the selected service."));
     }
 }
 
