@@ -563,7 +563,7 @@ void MainForm::showModule() {
     structural_->services->clear();
     structural_->groups->clear();
     resumeEvents();
-    fillGroups();
+    structural_->fillGroups();
     structural_->groupsFrame->setEnabled(true);
     structural_->servicesFrame->setTitle(QStringLiteral("Services"));
     structural_->servicesFrame->setEnabled(false);

@@ -189,8 +189,7 @@ class MainForm : public QMainWindow {
     void hideServiceDesign();
     // The pop-up entries that act on the selected service.
     void enableServiceCommands(bool enabled);
-    void showModuleIds();  // ViewUpdate::ModuleIds
-    void fillGroups();
+    void showModuleIds();    // ViewUpdate::ModuleIds
     void languageRefresh();  // ViewUpdate::Language
     void loadSucceeded(const QString& path, bool checkExternals);
     // A module file of an older format: transformed to the newest (the log

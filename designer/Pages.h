@@ -148,6 +148,10 @@ class StructuralPage : public QWidget {
     // ViewUpdate::ServiceDetails: the handler, the characteristics and the
     // data frames of the selected service again.
     void refreshServiceDetails();
+    // The groups of the module in the list.
+    void fillGroups();
+    // The services of the group in the list, titled with it.
+    void showServicesOf(const QString& group);
     // The group and service commands of the menus: each asks what it needs,
     // changes the module and the lists, and marks the module modified.
     void addGroup();

@@ -97,18 +97,18 @@ engine::Service MainForm::selected() const {
 
 // ---- Lists ----------------------------------------------------------------
 
-void MainForm::fillGroups() {
+void StructuralPage::fillGroups() {
     const int n = NumberOfGroups();
-    suspendEvents();
+    form_.suspendEvents();
     for (int i = 0; i < n; ++i) {
         const std::optional<QString> name = engine::groupName(i);
         if (!name) {
-            routines_.warning(QStringLiteral("Load Module"),
-                              "Error reading group #" + withSign(i) + " from the module.");
+            form_.routines().warning(QStringLiteral("Load Module"),
+                                     "Error reading group #" + withSign(i) + " from the module.");
         }
-        structural_->groups->addItem(name.value_or(QString()));
+        groups->addItem(name.value_or(QString()));
     }
-    resumeEvents();
+    form_.resumeEvents();
 }
 
 void MainForm::groupSelected() {
@@ -120,23 +120,28 @@ void MainForm::groupSelected() {
     enableServiceCommands(false);
     structural_->servicesFrame->setEnabled(true);
     hideServiceDesign();
-    structural_->servicesFrame->setTitle("Services of " + group);
+    structural_->showServicesOf(group);
+}
+
+void StructuralPage::showServicesOf(const QString& group) {
+    servicesFrame->setTitle("Services of " + group);
     WaitCursor wait;
-    suspendEvents();
-    structural_->services->clear();
+    form_.suspendEvents();
+    services->clear();
     const int n = engine::serviceCount(group);
     QStringList names;
     names.reserve(n);
     for (int i = 0; i < n; ++i) {
         const std::optional<QString> name = engine::serviceName(group, i);
         if (!name) {
-            routines_.warning(QStringLiteral("Select Group of Services"),
-                              "Error reading the service #" + withSign(i) + " from the group.");
+            form_.routines().warning(
+                QStringLiteral("Select Group of Services"),
+                "Error reading the service #" + withSign(i) + " from the group.");
         }
         names << name.value_or(QString());
     }
-    structural_->services->addItems(names);
-    resumeEvents();
+    services->addItems(names);
+    form_.resumeEvents();
 }
 
 void MainForm::serviceSelected() {
