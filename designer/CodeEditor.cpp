@@ -345,18 +345,14 @@ bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaul
     return true;
 }
 
-QString TextEditorForm::moduleName(int size) const {
-    EngineBuffer name(size);
-    NameOXAModule(name.data(), size);
-    return name.trimmed();
-}
-
 namespace {
 
-QString identifier(const QString& text, int size) {
-    EngineBuffer out(size);
-    ConvertToIdentifier(toEngine(text).constData(), out.data(), size);
-    return out.trimmed();
+QString moduleName() {
+    return trimBlanks(engine::moduleName());
+}
+
+QString identifier(const QString& text) {
+    return trimBlanks(engine::identifier(text));
 }
 
 }  // namespace
@@ -396,7 +392,7 @@ void TextEditorForm::atomCommand(int row) {
         default:
             break;
     }
-    std::optional<QStringList> defaults = atomDefaults(row, moduleName(32));
+    std::optional<QStringList> defaults = atomDefaults(row, moduleName());
     if (!defaults) {
         return;  // an entry without a command
     }
@@ -419,9 +415,9 @@ void TextEditorForm::requestCommand() {
         if (accepted) {
             const bool own = wizard->ownService();
             const QString service = wizard->serviceName();
-            const QString module = own ? moduleName(127) : wizard->moduleName();
-            values << service << module << identifier(service, 64)
-                   << (own ? QStringLiteral("object") : "REMOTE_" + identifier(module, 64) + "_var")
+            const QString module = own ? moduleName() : wizard->moduleName();
+            values << service << module << identifier(service)
+                   << (own ? QStringLiteral("object") : "REMOTE_" + identifier(module) + "_var")
                    << wizard->argumentsText() << QStringLiteral("err_var") << wizard->minimumText()
                    << wizard->maximumText() << e << e << e;
             if (own) {
@@ -522,7 +518,7 @@ void TextEditorForm::sendNotificationCommand() {
         wizard->moduleChanged = context_.moduleChanged;
         routines_.showModal(*wizard);
         if (wizard->ok()) {
-            values << wizard->notificationName() << identifier(moduleName(32), 32) << e;
+            values << wizard->notificationName() << identifier(moduleName()) << e;
         } else {
             values << e << e << e;
         }

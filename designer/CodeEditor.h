@@ -104,7 +104,6 @@ class TextEditorForm : public QDialog {
     void sendBetaEventCommand();
     void sendNotificationCommand();
     void addDependency(const QString& module, const QString& service, const float* pair);
-    QString moduleName(int size) const;
 
     EditorContext context_;
     Routines& routines_;

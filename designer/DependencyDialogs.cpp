@@ -12,6 +12,7 @@
 #include "Engine.h"
 #include "Routines.h"
 #include "Texts.h"
+#include "Widgets.h"
 #include "orven.h"
 
 namespace orven::designer {
@@ -185,21 +186,9 @@ DependencyDialog::DependencyDialog(Routines& routines, QWidget* parent)
     : FlagDialog(routines, parent, QStringLiteral("Dialog_dependency"),
                  QStringLiteral("New Dependency")) {
     auto* grid = new QGridLayout(this);
-    text1_ = new QLineEdit(this);
-    text1_->setObjectName(QStringLiteral("Text1"));
-    text2_ = new QLineEdit(this);
-    text2_->setObjectName(QStringLiteral("Text2"));
-    grid->addWidget(new QLabel(QStringLiteral("OXA Module Name:"), this), 0, 0);
-    grid->addWidget(text1_, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Service Name:"), this), 1, 0);
-    grid->addWidget(text2_, 1, 1);
-    QPushButton* ok = button(QStringLiteral("Command1"), QStringLiteral("OK"));
-    QPushButton* cancel = button(QStringLiteral("Command2"), QStringLiteral("Cancel"));
-    ok->setDefault(true);
-    QHBoxLayout* buttons = rightAlignedRow({ok, cancel});
-    grid->addLayout(buttons, 2, 0, 1, 2);
-    connect(ok, &QPushButton::clicked, this, &DependencyDialog::ok);
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
+    text1_ = addField(grid, 0, "OXA Module Name:", "Text1", this);
+    text2_ = addField(grid, 1, "Service Name:", "Text2", this);
+    grid->addLayout(okCancelRow("Command1", "Command2", [this] { ok(); }), 2, 0, 1, 2);
 }
 
 QString DependencyDialog::moduleName() const {
@@ -226,20 +215,11 @@ void DependencyDialog::ok() {
 OtherServicesDialog::OtherServicesDialog(Routines& routines, QWidget* parent)
     : FlagDialog(routines, parent, QStringLiteral("Dialog_otherservices"),
                  QStringLiteral("Offered Services"), QStringLiteral("Check_ok")) {
-    auto* layout = new QVBoxLayout(this);
-    labelNumber_ = new QLabel(this);
-    labelNumber_->setObjectName(QStringLiteral("Label_number"));
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("List_Services"));
+    const PickerParts parts =
+        buildPicker(QStringLiteral("Label_number"), QStringLiteral("List_Services"));
+    labelNumber_ = parts.header;
+    list_ = parts.list;
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
-    layout->addWidget(labelNumber_);
-    layout->addWidget(list_);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("OK"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"));
-    QHBoxLayout* buttons = rightAlignedRow({ok, cancel});
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
     connect(list_, &QListWidget::itemClicked, this, &OtherServicesDialog::clicked);
     connect(list_, &QListWidget::itemDoubleClicked, this, &OtherServicesDialog::doubleClicked);
     resize(460, 320);

@@ -493,10 +493,16 @@ QString identifier(const QString& text) {
     return readText([&](char* b, int n) { return ConvertToIdentifier(t.constData(), b, n); });
 }
 
-QString decompact(const QString& block) {
+std::optional<QString> decompact(const QString& block) {
     const QByteArray t = toEngine(block);
-    return readText([&](char* b, int n) { return DecompactText(t.constData(), b, n); }, nullptr,
-                    static_cast<int>(t.size()));
+    // A decoded block is never longer than its encoding.
+    int result = 0;
+    QString text = readText([&](char* b, int n) { return DecompactText(t.constData(), b, n); },
+                            &result, static_cast<int>(t.size()));
+    if (result == 0) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 // ---- Generators and the build -------------------------------------------------------------

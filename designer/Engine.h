@@ -174,7 +174,9 @@ bool registerSubstitution(const QString& name, const QString& value);
 // The zone expanded with the registered substitutions.
 std::optional<QString> substitute(const QString& zone);
 QString identifier(const QString& text);
-QString decompact(const QString& block);
+// The text a compacted block stands for (empty when the block holds none);
+// none when the engine fails to decode it.
+std::optional<QString> decompact(const QString& block);
 
 // ---- Generators and the build ---------------------------------------------------------
 

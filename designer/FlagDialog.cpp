@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Routines.h"
+#include "Widgets.h"
 
 namespace orven::designer {
 
@@ -39,6 +40,32 @@ QHBoxLayout* FlagDialog::rightAlignedRow(std::initializer_list<QPushButton*> but
     for (QPushButton* b : buttons)
         row->addWidget(b);
     return row;
+}
+
+QHBoxLayout* FlagDialog::okCancelRow(const char* okName, const char* cancelName,
+                                     const std::function<void()>& onOk) {
+    const OkCancelRow parts = designer::okCancelRow(this, okName, cancelName);
+    connect(parts.ok, &QPushButton::clicked, this, onOk);
+    connect(parts.cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
+    return parts.row;
+}
+
+FlagDialog::PickerParts FlagDialog::buildPicker(const QString& headerName,
+                                                const QString& listName) {
+    PickerParts parts;
+    auto* layout = new QVBoxLayout(this);
+    parts.header = new QLabel(this);
+    parts.header->setObjectName(headerName);
+    parts.list = new QListWidget(this);
+    parts.list->setObjectName(listName);
+    layout->addWidget(parts.header);
+    layout->addWidget(parts.list);
+    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("OK"));
+    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"));
+    layout->addLayout(rightAlignedRow({ok, cancel}));
+    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
+    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
+    return parts;
 }
 
 QHBoxLayout* FlagDialog::wizardButtons() {

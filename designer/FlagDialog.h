@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -34,6 +35,19 @@ class FlagDialog : public QDialog {
     QPushButton* button(const QString& name, const QString& caption);
     // A row of buttons pushed to the right edge of the dialog.
     static QHBoxLayout* rightAlignedRow(std::initializer_list<QPushButton*> buttons);
+    // The OK and Cancel buttons of an input dialog (named okName and
+    // cancelName) at the right edge of a row: OK is the default button and
+    // runs onOk, Cancel closes the dialog with flag 0.
+    QHBoxLayout* okCancelRow(const char* okName, const char* cancelName,
+                             const std::function<void()>& onOk);
+    // The scaffold of a picker: a header label (named headerName) over a
+    // list (named listName), OK ("OKButton") and Cancel ("CancelButton") at
+    // the bottom right closing the dialog with flag 1 and 0.
+    struct PickerParts {
+        QLabel* header;
+        QListWidget* list;
+    };
+    PickerParts buildPicker(const QString& headerName, const QString& listName);
     // The "Accept Wizard" ("OKButton") and "Dismiss Wizard" ("CancelButton")
     // buttons of a wizard at the right edge, closing it with flag 1 and 0.
     QHBoxLayout* wizardButtons();

@@ -128,8 +128,8 @@ void MainForm::buildMenus() {
     connect(fileSaveAs_, &QAction::triggered, this, &MainForm::saveModuleAs);
     connect(fileSave_, &QAction::triggered, this, &MainForm::saveModule);
     connect(fileQuit_, &QAction::triggered, this, &MainForm::quit);
-    connect(editAddGroup_, &QAction::triggered, this, &MainForm::addGroup);
-    connect(editNewService_, &QAction::triggered, this, &MainForm::newService);
+    connect(editAddGroup_, &QAction::triggered, this, [this] { structural_->addGroup(); });
+    connect(editNewService_, &QAction::triggered, this, [this] { structural_->newService(); });
     connect(toolsCompact_, &QAction::triggered, this, &MainForm::interpretCompactedText);
     connect(toolsExtractDsp_, &QAction::triggered, this, &MainForm::extractExternalsFromDsp);
     connect(toolsTransformer_, &QAction::triggered, this, &MainForm::transformFormats);
@@ -138,12 +138,12 @@ void MainForm::buildMenus() {
     connect(voxl, &QAction::triggered, this,
             [this] { routines_.openHelp(HelpDocument::Robotics); });
     connect(about, &QAction::triggered, this, &MainForm::showAbout);
-    connect(popGroupAdd_, &QAction::triggered, this, &MainForm::addGroup);
-    connect(popGroupChange_, &QAction::triggered, this, &MainForm::renameGroup);
-    connect(popGroupDelete_, &QAction::triggered, this, &MainForm::deleteGroup);
-    connect(popServiceAdd_, &QAction::triggered, this, &MainForm::newService);
-    connect(popServiceChange_, &QAction::triggered, this, &MainForm::renameService);
-    connect(popServiceDelete_, &QAction::triggered, this, &MainForm::deleteService);
+    connect(popGroupAdd_, &QAction::triggered, this, [this] { structural_->addGroup(); });
+    connect(popGroupChange_, &QAction::triggered, this, [this] { structural_->renameGroup(); });
+    connect(popGroupDelete_, &QAction::triggered, this, [this] { structural_->deleteGroup(); });
+    connect(popServiceAdd_, &QAction::triggered, this, [this] { structural_->newService(); });
+    connect(popServiceChange_, &QAction::triggered, this, [this] { structural_->renameService(); });
+    connect(popServiceDelete_, &QAction::triggered, this, [this] { structural_->deleteService(); });
 
     // The program's help (F1).
     auto* helpKey = new QAction(this);
@@ -202,13 +202,11 @@ void MainForm::buildPages() {
     top->addWidget(image1_, 0, Qt::AlignRight | Qt::AlignTop);
     layout->addLayout(top);
 
-    structural_ = new StructuralPage(central);
-    codification_ = new CodificationPage(central);
-    nonPortable_ = new NonPortablePage(central);
+    structural_ = new StructuralPage(*this, central);
+    codification_ = new CodificationPage(*this, central);
+    nonPortable_ = new NonPortablePage(*this, central);
     implementation_ = new ImplementationPage(central);
     connectStructuralPage();
-    connectCodificationPage();
-    connectNonPortablePage();
     for (QWidget* frame : pages()) {
         frame->setParent(central);
         layout->addWidget(frame, 1);
@@ -407,10 +405,10 @@ void MainForm::updateView(ViewUpdate code) {
             serviceSelected();
             break;
         case ViewUpdate::ServiceDetails:
-            refreshServiceDetails();
+            structural_->refreshServiceDetails();
             break;
         case ViewUpdate::Deportabilization:
-            refreshDeportabilization();
+            nonPortable_->refresh();
             break;
         case ViewUpdate::GeneratorDescription:
             generation_->describeGenerator();
@@ -439,6 +437,13 @@ void MainForm::updateView(ViewUpdate code) {
     }
 }
 
+void MainForm::languageRefresh() {
+    implementation_->externalCode->setEnabled(GetOXAModuleCodificationLanguage() != 2);
+    codification_->globalCode->setEnabled(true);
+    generation_->evaluateAvailability();
+    setModified();
+}
+
 void MainForm::startView() {
     structural_->predefinitions->setToolTip(
         QStringLiteral("Types and values publically defined by the module and "
@@ -461,8 +466,8 @@ void MainForm::startView() {
         QStringLiteral("External Compilation / Linking code"));
     implementation_->externalPassive->setToolTip(
         QStringLiteral("Files that are simply copied into the generated target directory"));
-    fillLanguages();
-    createPlatformOptions();
+    codification_->fillLanguages();
+    nonPortable_->createPlatformOptions();
     generation_->fillGenerators();
     generation_->describeGenerator();
     moduleClosed();
@@ -558,7 +563,7 @@ void MainForm::showModule() {
     structural_->services->clear();
     structural_->groups->clear();
     resumeEvents();
-    fillGroups();
+    structural_->fillGroups();
     structural_->groupsFrame->setEnabled(true);
     structural_->servicesFrame->setTitle(QStringLiteral("Services"));
     structural_->servicesFrame->setEnabled(false);
@@ -572,14 +577,14 @@ void MainForm::showModule() {
         b->setEnabled(true);
     }
     codification_->languageFrame->setEnabled(true);
-    showModuleLanguage();
+    codification_->showModuleLanguage();
     nonPortable_->frame->setEnabled(true);
-    if (chosenPlatform() < 0 && !nonPortable_->platformButtons.empty()) {
+    if (nonPortable_->chosenPlatform() < 0 && !nonPortable_->platformButtons.empty()) {
         suspendEvents();
         nonPortable_->platformButtons.front()->setChecked(true);
         resumeEvents();
     }
-    refreshDeportabilization();
+    nonPortable_->refresh();
     codification_->serviceFrame->hide();
     implementation_->setEnabled(true);
     nonPortable_->setEnabled(true);

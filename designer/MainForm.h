@@ -1,8 +1,10 @@
 // MainForm: the designer's main window. It keeps the menus, the tabs and
 // the view state (is a module present, its path, is it modified, the
-// selected group and service); its pages (Pages.h) own their controls, and
-// MainForm connects them to its commands. Every value it shows is read from
-// the engine (Engine.h) and every edit is written back at once.
+// selected group and service); its pages (Pages.h) own their controls. The
+// codification page, the non-portable page, the service design frame and
+// the data frames run their own commands; the rest MainForm connects to its commands. Every
+// value it shows is read from the engine (Engine.h) and every edit is
+// written back at once.
 //
 // Names: every window and control carries its design name as objectName.
 // Control arrays are named by the array name followed by the index
@@ -131,48 +133,17 @@ class MainForm : public QMainWindow {
     void showAbout();
 
     // Structural design page.
-    void addGroup();
-    void newService();
-    void renameGroup();
-    void deleteGroup();
-    void renameService();
-    void deleteService();
+    // The selected group and service on the codification page.
+    void showSelectedServiceName();
     void groupSelected();
     void serviceSelected();
-    void typeClicked(int type);
-    void characteristicClicked(int index);
-    void relativePriorityTyped();
-    void relativePriorityScrolled(int position);
-    void handlerCodeEdited();
-    void handlerModuleEdited();
-    void getSignal();
-    void setInputData();
-    void discardInputData();
-    void autoInputToggled();
-    void setOutputData();
-    void discardOutputData();
-    void autoOutputToggled();
-    void inputDataEdited();
-    void outputDataEdited();
-    void showDefinedSignals();
-    void showDependencies();
-    void showGeneralInfo();
     QString selectedGroup() const;
     QString selectedService() const;
     // The selected service in the engine.
     engine::Service selected() const;
 
-    // Codification page: the language list.
-    void languageChosen(int position);
-    // Non-portable page: the deportabilization.
-    void platformClicked(int platform);
-    void componentChosen(int entry);
-    void removeComponents();
-    void clearPlatform();
-    void backupDeportabilization();
-    void restoreDeportabilization();
-    void clearAllDeportabilization();
-    int chosenPlatform() const;
+    StructuralPage* structuralPage() const { return structural_; }
+    NonPortablePage* nonPortablePage() const { return nonPortable_; }
 
     // Shows the entries of a kind whose files changed (the external objects
     // dialog) and reports whether the module was changed. Without it the
@@ -204,8 +175,6 @@ class MainForm : public QMainWindow {
     std::array<QWidget*, 4> pages() const;
     // The commands behind the controls of each page.
     void connectStructuralPage();
-    void connectCodificationPage();
-    void connectNonPortablePage();
     void buildStatusBar();
     void criticalStop();
 
@@ -220,32 +189,8 @@ class MainForm : public QMainWindow {
     void hideServiceDesign();
     // The pop-up entries that act on the selected service.
     void enableServiceCommands(bool enabled);
-    void showModuleIds();  // ViewUpdate::ModuleIds
-    void fillGroups();
-    void fillServiceDesign();
-    void refreshServiceDetails();  // ViewUpdate::ServiceDetails
-    void showCharacteristics(int type, const QString& chars);
-    void showDataFrames(int type, const QString& chars);
-    QString readCharacteristics(bool* ok) const;
-    int selectedType() const;
-    void loadDataText(int kind);
-    void fillLanguages();
-    void showModuleLanguage();
-    void createPlatformOptions();
-    void refreshDeportabilization();  // ViewUpdate::Deportabilization
-    void fillPlatform(int platform);
+    void showModuleIds();    // ViewUpdate::ModuleIds
     void languageRefresh();  // ViewUpdate::Language
-    // The parts of "Get signal...": an event of this module, an event of
-    // another module's file (on which the module then depends), a
-    // notification of this module; a signal chosen in the list of defined
-    // signals and read (false when none is chosen or the read fails, which
-    // shows title and error).
-    void takeOwnEvent();
-    void takeOtherModuleEvent();
-    void takeNotification();
-    bool chooseDefinedSignal(const QString& title, const QString& error, QString& name,
-                             QString& kind);
-    void dependOnModule(const QString& module);
     void loadSucceeded(const QString& path, bool checkExternals);
     // A module file of an older format: transformed to the newest (the log
     // shown) and loaded again.
@@ -263,7 +208,6 @@ class MainForm : public QMainWindow {
     QString oxaPath_;
     bool oxaChanged_ = false;
     bool noEvents_ = false;
-    qint16 relprioOld_ = -1;
     qint16 oxaRelprioOld_ = -1;
     bool timerEnd_ = false;
     bool engineReady_ = false;

@@ -17,31 +17,22 @@ NameDescrDialog::NameDescrDialog(Routines& routines, QWidget* parent)
     setObjectName(QStringLiteral("Dialog_namedescr"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    labelName_ = new QLabel(this);
-    labelName_->setObjectName(QStringLiteral("Label1"));
-    text1_ = new QLineEdit(this);
-    text1_->setObjectName(QStringLiteral("Text1"));
-    labelDescription_ = new QLabel(this);
-    labelDescription_->setObjectName(QStringLiteral("Label2"));
-    richTextBox2_ = new TextBox(this);
-    richTextBox2_->setObjectName(QStringLiteral("RichTextBox2"));
+    labelName_ = named<QLabel>("Label1", this);
+    text1_ = named<QLineEdit>("Text1", this);
+    labelDescription_ = named<QLabel>("Label2", this);
+    richTextBox2_ = named<TextBox>("RichTextBox2", this);
     labelName_->setBuddy(text1_);
     layout->addWidget(labelName_);
     layout->addWidget(text1_);
     layout->addWidget(labelDescription_);
     layout->addWidget(richTextBox2_);
-    auto* buttons = new QHBoxLayout;
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setObjectName(QStringLiteral("OKButton"));
-    okButton->setDefault(true);
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
-    connect(okButton, &QPushButton::clicked, this, &NameDescrDialog::ok);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelRow buttons = okCancelRow(this);
+    // Here the Enter key presses the button that has the focus.
+    buttons.ok->setAutoDefault(true);
+    buttons.cancel->setAutoDefault(true);
+    layout->addLayout(buttons.row);
+    connect(buttons.ok, &QPushButton::clicked, this, &NameDescrDialog::ok);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(420, 300);
 }
 

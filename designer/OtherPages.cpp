@@ -1,6 +1,6 @@
-// The codification page (language choice and the code-section buttons), the
-// non-portable page (deportabilization) and the implementation page of the
-// main window.
+// The commands of the codification page (the language list) and of the
+// non-portable page (the deportabilization); their controls are built in
+// Pages.cpp.
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,7 +15,6 @@
 #include <set>
 
 #include "Engine.h"
-#include "GenerationPage.h"
 #include "MainForm.h"
 #include "Pages.h"
 #include "Texts.h"
@@ -35,46 +34,30 @@ QString componentName(int platform, int component) {
 
 }  // namespace
 
-void MainForm::connectCodificationPage() {
-    connect(codification_->language, &QComboBox::activated, this, &MainForm::languageChosen);
-}
-
-void MainForm::connectNonPortablePage() {
-    NonPortablePage* page = nonPortable_;
-    connect(page->platformGroup, &QButtonGroup::idClicked, this, &MainForm::platformClicked);
-    connect(page->componentChoice, &QComboBox::activated, this, &MainForm::componentChosen);
-    connect(page->clear, &QPushButton::clicked, this, &MainForm::clearPlatform);
-    connect(page->remove, &QPushButton::clicked, this, &MainForm::removeComponents);
-    connect(page->backup, &QPushButton::clicked, this, &MainForm::backupDeportabilization);
-    connect(page->restore, &QPushButton::clicked, this, &MainForm::restoreDeportabilization);
-    connect(page->clearAll, &QPushButton::clicked, this, &MainForm::clearAllDeportabilization);
-}
-
 // ---- Codification language ----------------------------------------------------------
 
-void MainForm::fillLanguages() {
-    suspendEvents();
-    codification_->language->clear();
+void CodificationPage::fillLanguages() {
+    form_.suspendEvents();
+    language->clear();
     const int n = NumberOfDefinedCodificationLanguages();
     for (int i = 0; i < n; ++i) {
-        codification_->language->addItem(trimBlanks(engine::languageName(i).value_or(QString())));
+        language->addItem(trimBlanks(engine::languageName(i).value_or(QString())));
     }
-    codification_->language->addItem(QStringLiteral("- None -"));
-    codification_->language->setCurrentIndex(n);
-    resumeEvents();
+    language->addItem(QStringLiteral("- None -"));
+    language->setCurrentIndex(n);
+    form_.resumeEvents();
 }
 
-void MainForm::showModuleLanguage() {
-    suspendEvents();
+void CodificationPage::showModuleLanguage() {
+    form_.suspendEvents();
     const int index = GetOXAModuleCodificationLanguage();
-    codification_->language->setCurrentIndex(index >= 0 && index < codification_->language->count()
-                                                 ? index
-                                                 : codification_->language->count() - 1);
-    resumeEvents();
+    language->setCurrentIndex(index >= 0 && index < language->count() ? index
+                                                                      : language->count() - 1);
+    form_.resumeEvents();
 }
 
-void MainForm::languageChosen(int position) {
-    if (noEvents_) {
+void CodificationPage::languageChosen(int position) {
+    if (form_.eventsSuspended()) {
         return;
     }
     const int none = NumberOfDefinedCodificationLanguages();
@@ -88,113 +71,107 @@ void MainForm::languageChosen(int position) {
     } else if (current == none) {
         set = true;
     } else {
-        set = routines_.askYes(QStringLiteral("Change Codification Language"),
-                               QStringLiteral("Sure to change codification language? That will "
-                                              "invalidate all the code already written!"));
+        set = form_.routines().askYes(
+            QStringLiteral("Change Codification Language"),
+            QStringLiteral("Sure to change codification language? That will "
+                           "invalidate all the code already written!"));
     }
     if (set && SetOXAModuleCodificationLanguage(position) != 0) {
-        updateView(ViewUpdate::Language);
+        form_.updateView(MainForm::ViewUpdate::Language);
         return;
     }
     showModuleLanguage();
 }
 
-void MainForm::languageRefresh() {
-    implementation_->externalCode->setEnabled(GetOXAModuleCodificationLanguage() != 2);
-    codification_->globalCode->setEnabled(true);
-    generation_->evaluateAvailability();
-    setModified();
-}
-
 // ---- Deportabilization ------------------------------------------------------------
 
-void MainForm::createPlatformOptions() {
-    for (QRadioButton* b : nonPortable_->platformButtons) {
-        nonPortable_->platformGroup->removeButton(b);
+void NonPortablePage::createPlatformOptions() {
+    for (QRadioButton* b : platformButtons) {
+        platformGroup->removeButton(b);
         delete b;
     }
-    nonPortable_->platformButtons.clear();
+    platformButtons.clear();
     const int n = NumberOfDefinedGeneralPlatforms();
     for (int p = 0; p < n; ++p) {
-        auto* option = new QRadioButton(platformName(p), nonPortable_->frame);
+        auto* option = new QRadioButton(platformName(p), frame);
         option->setObjectName("GP_option_genplat" + QString::number(p));
-        nonPortable_->platformGroup->addButton(option, p);
-        nonPortable_->platformOptions->addWidget(option);
-        nonPortable_->platformButtons.push_back(option);
+        platformGroup->addButton(option, p);
+        platformOptions->addWidget(option);
+        platformButtons.push_back(option);
     }
-    nonPortable_->platformOptions->addStretch();
+    platformOptions->addStretch();
 }
 
-int MainForm::chosenPlatform() const {
-    for (std::size_t p = 0; p < nonPortable_->platformButtons.size(); ++p) {
-        if (nonPortable_->platformButtons[p]->isChecked()) {
+int NonPortablePage::chosenPlatform() const {
+    for (std::size_t p = 0; p < platformButtons.size(); ++p) {
+        if (platformButtons[p]->isChecked()) {
             return static_cast<int>(p);
         }
     }
     return -1;
 }
 
-void MainForm::fillPlatform(int platform) {
-    suspendEvents();
-    nonPortable_->components->clear();
+void NonPortablePage::fillPlatform(int platform) {
+    form_.suspendEvents();
+    components->clear();
     const int n = NumberOfSelectedComponents(platform);
-    nonPortable_->platformButtons[static_cast<std::size_t>(platform)]->setText(
-        platformName(platform) + " (" + QString::number(n) + ")");
+    platformButtons[static_cast<std::size_t>(platform)]->setText(platformName(platform) + " (" +
+                                                                 QString::number(n) + ")");
     for (int i = 0; i < n; ++i) {
         const std::optional<QString> name =
             engine::componentName(platform, GetSelectedComponent(platform, i));
         if (name) {
-            nonPortable_->components->addItem(trimBlanks(*name));
+            components->addItem(trimBlanks(*name));
         } else {
-            nonPortable_->components->addItem(QStringLiteral("<unknown component>"));
+            components->addItem(QStringLiteral("<unknown component>"));
         }
     }
-    resumeEvents();
-    suspendEvents();
-    nonPortable_->componentChoice->clear();
+    form_.resumeEvents();
+    form_.suspendEvents();
+    componentChoice->clear();
     const int defined = NumberOfDefinedComponents(platform);
-    nonPortable_->componentChoice->addItem("- " + QString::number(defined - n) + " to add -");
+    componentChoice->addItem("- " + QString::number(defined - n) + " to add -");
     for (int j = 0; j < defined; ++j) {
         const QString name = componentName(platform, j);
         const QString prefix = IsComponentSelected(platform, j) == 1
                                    ? QStringLiteral(" ---(selected)---> ")
                                    : QString();
-        nonPortable_->componentChoice->addItem(prefix + name);
+        componentChoice->addItem(prefix + name);
     }
-    nonPortable_->componentChoice->setCurrentIndex(0);
-    resumeEvents();
+    componentChoice->setCurrentIndex(0);
+    form_.resumeEvents();
 }
 
-void MainForm::refreshDeportabilization() {
-    if (nonPortable_->platformButtons.empty()) {
-        nonPortable_->components->clear();
-        nonPortable_->componentChoice->clear();
+void NonPortablePage::refresh() {
+    if (platformButtons.empty()) {
+        components->clear();
+        componentChoice->clear();
         return;
     }
-    for (std::size_t p = 0; p < nonPortable_->platformButtons.size(); ++p) {
+    for (std::size_t p = 0; p < platformButtons.size(); ++p) {
         const int n = NumberOfSelectedComponents(static_cast<int>(p));
-        nonPortable_->platformButtons[p]->setText(platformName(static_cast<int>(p)) + " (" +
-                                                  QString::number(n) + ")");
+        platformButtons[p]->setText(platformName(static_cast<int>(p)) + " (" + QString::number(n) +
+                                    ")");
     }
     int platform = chosenPlatform();
     if (platform < 0) {
         platform = 0;  // none chosen: the first platform
     }
-    suspendEvents();
-    nonPortable_->platformButtons[static_cast<std::size_t>(platform)]->setChecked(true);
-    resumeEvents();
+    form_.suspendEvents();
+    platformButtons[static_cast<std::size_t>(platform)]->setChecked(true);
+    form_.resumeEvents();
     fillPlatform(platform);
 }
 
-void MainForm::platformClicked(int) {
-    if (noEvents_) {
+void NonPortablePage::platformClicked() {
+    if (form_.eventsSuspended()) {
         return;
     }
-    updateView(ViewUpdate::Deportabilization);
+    form_.updateView(MainForm::ViewUpdate::Deportabilization);
 }
 
-void MainForm::componentChosen(int entry) {
-    if (noEvents_ || entry < 1) {
+void NonPortablePage::componentChosen(int entry) {
+    if (form_.eventsSuspended() || entry < 1) {
         return;
     }
     const int platform = chosenPlatform();
@@ -203,30 +180,30 @@ void MainForm::componentChosen(int entry) {
     }
     if (IsComponentSelected(platform, entry - 1) == 0) {
         if (SelectNewComponent(platform, entry - 1) != 0) {
-            setModified();
+            form_.setModified();
         } else {
-            routines_.warning(QStringLiteral("Adding Component"),
-                              QStringLiteral("Could not add it. Already added?"));
+            form_.routines().warning(QStringLiteral("Adding Component"),
+                                     QStringLiteral("Could not add it. Already added?"));
         }
     }
-    suspendEvents();
-    nonPortable_->componentChoice->setCurrentIndex(0);
-    resumeEvents();
-    updateView(ViewUpdate::Deportabilization);
+    form_.suspendEvents();
+    componentChoice->setCurrentIndex(0);
+    form_.resumeEvents();
+    form_.updateView(MainForm::ViewUpdate::Deportabilization);
 }
 
-void MainForm::removeComponents() {
+void NonPortablePage::removeComponents() {
     const int platform = chosenPlatform();
     if (platform < 0) {
         return;
     }
-    if (!routines_.askYes(QStringLiteral("Remove Components"),
-                          QStringLiteral("Sure to remove selected components?"))) {
+    if (!form_.routines().askYes(QStringLiteral("Remove Components"),
+                                 QStringLiteral("Sure to remove selected components?"))) {
         return;
     }
     std::vector<int> indexes;
-    for (int j = 0; j < nonPortable_->components->count(); ++j) {
-        if (nonPortable_->components->item(j)->isSelected()) {
+    for (int j = 0; j < components->count(); ++j) {
+        if (components->item(j)->isSelected()) {
             indexes.push_back(IndexOfSelectedComponent(platform, j));
         }
     }
@@ -240,61 +217,61 @@ void MainForm::removeComponents() {
         }
     }
     if (failed) {
-        routines_.warning(QStringLiteral("Remove Platform Components"),
-                          QStringLiteral("Error removing some component."));
+        form_.routines().warning(QStringLiteral("Remove Platform Components"),
+                                 QStringLiteral("Error removing some component."));
     }
-    setModified();
-    updateView(ViewUpdate::Deportabilization);
+    form_.setModified();
+    form_.updateView(MainForm::ViewUpdate::Deportabilization);
 }
 
-void MainForm::clearPlatform() {
+void NonPortablePage::clearPlatform() {
     const int platform = chosenPlatform();
-    if (platform < 0 || nonPortable_->components->count() == 0) {
+    if (platform < 0 || components->count() == 0) {
         return;
     }
     const QString title = QStringLiteral("Clear Components");
-    if (!routines_.askYes(title, QStringLiteral("Sure to clear these components?"))) {
+    if (!form_.routines().askYes(title, QStringLiteral("Sure to clear these components?"))) {
         return;
     }
     if (DeselectComponent(platform, -1) == 0) {
-        routines_.warning(title, QStringLiteral("Error clearing components."));
+        form_.routines().warning(title, QStringLiteral("Error clearing components."));
     }
-    setModified();
-    updateView(ViewUpdate::Deportabilization);
+    form_.setModified();
+    form_.updateView(MainForm::ViewUpdate::Deportabilization);
 }
 
-void MainForm::backupDeportabilization() {
+void NonPortablePage::backupDeportabilization() {
     const QString title = QStringLiteral("Deportabilization Backup");
     if (BackupCurrentDeportabilization() != 0) {
-        routines_.information(title, QStringLiteral("Deportabilization backed-up"));
+        form_.routines().information(title, QStringLiteral("Deportabilization backed-up"));
     } else {
-        routines_.warning(title, QStringLiteral("Error backing-up deportabilization!"));
+        form_.routines().warning(title, QStringLiteral("Error backing-up deportabilization!"));
     }
 }
 
-void MainForm::restoreDeportabilization() {
-    if (!routines_.askYes(QString(),
-                          QStringLiteral("Sure to restore a previous deportabilization?"))) {
+void NonPortablePage::restoreDeportabilization() {
+    if (!form_.routines().askYes(QString(),
+                                 QStringLiteral("Sure to restore a previous deportabilization?"))) {
         return;
     }
     if (RestoreCurrentDeportabilization() != 0) {
-        setModified();
+        form_.setModified();
     } else {
-        routines_.warning(
+        form_.routines().warning(
             QStringLiteral("Restoring Deportabilization"),
             QStringLiteral("Error restoring deportabilization. Maybe not backed-up first?"));
     }
-    updateView(ViewUpdate::Deportabilization);
+    form_.updateView(MainForm::ViewUpdate::Deportabilization);
 }
 
-void MainForm::clearAllDeportabilization() {
-    if (!routines_.askYes(QStringLiteral("Clear Deportabilization"),
-                          QStringLiteral("Sure to clear current Deportabilization?"))) {
+void NonPortablePage::clearAllDeportabilization() {
+    if (!form_.routines().askYes(QStringLiteral("Clear Deportabilization"),
+                                 QStringLiteral("Sure to clear current Deportabilization?"))) {
         return;
     }
     ClearDeportabilization();
-    setModified();
-    updateView(ViewUpdate::Deportabilization);
+    form_.setModified();
+    form_.updateView(MainForm::ViewUpdate::Deportabilization);
 }
 
 }  // namespace orven::designer

@@ -15,6 +15,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <utility>
+
+#include "MainForm.h"
 
 namespace orven::designer {
 
@@ -42,7 +45,8 @@ QVBoxLayout* pageLayout(QWidget* page, const char* name) {
 
 // ---- Data frame -------------------------------------------------------------------
 
-DataFrame::DataFrame(const Names& names, QWidget* parent) : QGroupBox(parent) {
+DataFrame::DataFrame(MainForm& form, int kind, const Names& names, QWidget* parent)
+    : QGroupBox(parent), form_(form), kind_(kind) {
     setObjectName(QString::fromLatin1(names.frame));
     auto* l = new QGridLayout(this);
     auto* label = named<ClickableLabel>(names.label, QString::fromLatin1(names.caption), this);
@@ -59,18 +63,25 @@ DataFrame::DataFrame(const Names& names, QWidget* parent) : QGroupBox(parent) {
     l->addWidget(set, 2, 0);
     l->addWidget(discard, 2, 1);
     l->addWidget(automatic, 2, 2);
+    connect(set, &QPushButton::clicked, this, &DataFrame::store);
+    connect(discard, &QPushButton::clicked, this, &DataFrame::discardEdits);
+    connect(automatic, &QCheckBox::toggled, this, &DataFrame::automaticToggled);
+    connect(text, &QPlainTextEdit::textChanged, this, &DataFrame::edited);
 }
 
 // ---- Service design frame -----------------------------------------------------------
 
-ServiceDesignFrame::ServiceDesignFrame(QWidget* parent)
-    : QGroupBox(QStringLiteral("Service's Design"), parent) {
+ServiceDesignFrame::ServiceDesignFrame(MainForm& form, QWidget* parent)
+    : QGroupBox(QStringLiteral("Service's Design"), parent),
+      form_(form),
+      routines_(form.routines()) {
     setObjectName(QStringLiteral("Frame_serv"));
     auto* serv = new QGridLayout(this);
     serv->addWidget(buildTypes(), 0, 0);
     serv->addWidget(buildHandler(), 1, 0);
     serv->addLayout(buildPriority(), 2, 0);
     serv->addWidget(buildCharacteristics(), 0, 1, 3, 1);
+    connectCommands();
 }
 
 QWidget* ServiceDesignFrame::buildTypes() {
@@ -148,19 +159,21 @@ QWidget* ServiceDesignFrame::buildCharacteristics() {
 
 // ---- Structural page ----------------------------------------------------------------
 
-StructuralPage::StructuralPage(QWidget* parent) : QWidget(parent) {
+StructuralPage::StructuralPage(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
     auto* layout = pageLayout(this, "Frame_Structural");
     layout->addWidget(buildGenerals());
     auto* body = new QHBoxLayout;
     body->addLayout(buildLists(), 2);
 
     auto* right = new QVBoxLayout;
-    design = new ServiceDesignFrame(this);
+    design = new ServiceDesignFrame(form, this);
     right->addWidget(design);
-    input = new DataFrame({"Frame_inputdata", "Label1", "Input data (ODL):", "RichTextBox1",
+    input = new DataFrame(form, 1,
+                          {"Frame_inputdata", "Label1", "Input data (ODL):", "RichTextBox1",
                            "Command_setinputdata", "Command_discardinputdata", "Check_autoin"},
                           this);
-    output = new DataFrame({"Frame_outputdata", "Label3", "Output data (ODL):", "RichTextBox2",
+    output = new DataFrame(form, 2,
+                           {"Frame_outputdata", "Label3", "Output data (ODL):", "RichTextBox2",
                             "Command_setoutputdata", "Command_discardoutputdata", "Check_autoout"},
                            this);
     auto* data = new QHBoxLayout;
@@ -170,6 +183,9 @@ StructuralPage::StructuralPage(QWidget* parent) : QWidget(parent) {
     right->addStretch(0);
     body->addLayout(right, 5);
     layout->addLayout(body, 1);
+    connect(signalList, &QPushButton::clicked, this, &StructuralPage::showDefinedSignals);
+    connect(dependencyList, &QPushButton::clicked, this, &StructuralPage::showDependencies);
+    connect(generalInfo, &QPushButton::clicked, this, &StructuralPage::showGeneralInfo);
 }
 
 QWidget* StructuralPage::buildGenerals() {
@@ -231,7 +247,7 @@ QLayout* StructuralPage::buildLists() {
 
 // ---- Codification page --------------------------------------------------------------
 
-CodificationPage::CodificationPage(QWidget* parent) : QWidget(parent) {
+CodificationPage::CodificationPage(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
     auto* layout = pageLayout(this, "Frame_Codification");
     languageFrame =
         named<QGroupBox>("Frame_codlang", QStringLiteral("Codification Language"), this);
@@ -267,11 +283,12 @@ CodificationPage::CodificationPage(QWidget* parent) : QWidget(parent) {
     service->addWidget(editCode);
     layout->addWidget(serviceFrame);
     layout->addStretch();
+    connect(language, &QComboBox::activated, this, &CodificationPage::languageChosen);
 }
 
 // ---- Non-portable page --------------------------------------------------------------
 
-NonPortablePage::NonPortablePage(QWidget* parent) : QWidget(parent) {
+NonPortablePage::NonPortablePage(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
     auto* layout = pageLayout(this, "Frame_NonPortable");
     frame =
         named<QGroupBox>("Frame_compilationdata",
@@ -300,6 +317,18 @@ NonPortablePage::NonPortablePage(QWidget* parent) : QWidget(parent) {
     grid->addLayout(buttons, 2, 1, 1, 2);
     grid->setColumnStretch(2, 1);
     layout->addWidget(frame, 1);
+    connect(platformGroup, &QButtonGroup::idClicked, this, &NonPortablePage::platformClicked);
+    connect(componentChoice, &QComboBox::activated, this, &NonPortablePage::componentChosen);
+    const std::pair<QPushButton*, void (NonPortablePage::*)()> commands[] = {
+        {clear, &NonPortablePage::clearPlatform},
+        {remove, &NonPortablePage::removeComponents},
+        {backup, &NonPortablePage::backupDeportabilization},
+        {restore, &NonPortablePage::restoreDeportabilization},
+        {clearAll, &NonPortablePage::clearAllDeportabilization},
+    };
+    for (const auto& [button, command] : commands) {
+        connect(button, &QPushButton::clicked, this, command);
+    }
 }
 
 // ---- Implementation page ------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The pages of the main window and their large frames, each a widget that
 // builds and owns its controls (every control with its design name as
-// objectName). The pages hold no state and call nothing: MainForm connects
-// their controls to its commands and fills them from the engine.
+// objectName). A page given the main window runs its own commands, asking
+// the window for its dialogs, its modified mark and its view updates; the
+// others MainForm connects to its commands and fills from the engine.
 #pragma once
 
 #include <QGroupBox>
@@ -24,8 +25,14 @@ class QVBoxLayout;
 
 namespace orven::designer {
 
+class FlagDialog;
+class MainForm;
+class Routines;
+
 // The input or the output data of a service (ODL text, Set, Discard,
-// Auto). The caption is a label that asks for the ODL help.
+// Auto). The caption is a label that asks for the ODL help. Set writes the
+// text to the selected service, Discard reads it again; with Auto every
+// edit is written at once.
 class DataFrame : public QGroupBox {
     Q_OBJECT
   public:
@@ -38,7 +45,11 @@ class DataFrame : public QGroupBox {
         const char* discard;
         const char* automatic;
     };
-    DataFrame(const Names& names, QWidget* parent);
+    // kind: 1 the input data, 2 the output data (the service's section).
+    DataFrame(MainForm& form, int kind, const Names& names, QWidget* parent);
+
+    // The text of the selected service's section.
+    void reload();
 
     TextBox* text = nullptr;
     QPushButton* set = nullptr;
@@ -47,6 +58,15 @@ class DataFrame : public QGroupBox {
 
   signals:
     void helpRequested();
+
+  private:
+    void store();
+    void discardEdits();
+    void automaticToggled();
+    void edited();
+
+    MainForm& form_;
+    int kind_;
 };
 
 // The design of the selected service: its type, the signal it handles, its
@@ -54,7 +74,19 @@ class DataFrame : public QGroupBox {
 class ServiceDesignFrame : public QGroupBox {
     Q_OBJECT
   public:
-    explicit ServiceDesignFrame(QWidget* parent);
+    ServiceDesignFrame(MainForm& form, QWidget* parent);
+
+    // The checked type (0 when none is).
+    int selectedType() const;
+    // The characteristics of a service of the type, and the priority
+    // controls they leave.
+    void showCharacteristics(int type, const QString& chars);
+    // The priority shown is read again from the service.
+    void forgetShownPriority() { shownPriority_ = -1; }
+    // "Get signal...": an event of this module or of another module's
+    // file (on which the module then depends), or a notification of this
+    // module, for the handler of the selected service.
+    void takeSignal();
 
     // Type of service: the buttons' ids are the types 0, 1 and 2.
     QButtonGroup* typeGroup = nullptr;
@@ -79,6 +111,27 @@ class ServiceDesignFrame : public QGroupBox {
     QWidget* buildHandler();
     QLayout* buildPriority();
     QWidget* buildCharacteristics();
+    void connectCommands();
+
+    void typeClicked(int type);
+    void characteristicClicked(int index);
+    void relativePriorityTyped();
+    void relativePriorityScrolled(int position);
+    void handlerCodeEdited();
+    void handlerModuleEdited();
+    // The parts of takeSignal; a signal chosen in the list of defined
+    // signals and read (false when none is chosen or the read fails, which
+    // shows title and error).
+    void takeOwnEvent();
+    void takeOtherModuleEvent();
+    void takeNotification();
+    bool chooseDefinedSignal(const QString& title, const QString& error, QString& name,
+                             QString& kind);
+    void dependOnModule(const QString& module);
+
+    MainForm& form_;
+    Routines& routines_;
+    qint16 shownPriority_ = -1;
 };
 
 // The structural design page (Frame_Structural): the module's names and
@@ -87,7 +140,26 @@ class ServiceDesignFrame : public QGroupBox {
 class StructuralPage : public QWidget {
     Q_OBJECT
   public:
-    explicit StructuralPage(QWidget* parent = nullptr);
+    StructuralPage(MainForm& form, QWidget* parent);
+
+    // The design and the data of the selected service, read from the
+    // engine.
+    void showServiceDesign();
+    // ViewUpdate::ServiceDetails: the handler, the characteristics and the
+    // data frames of the selected service again.
+    void refreshServiceDetails();
+    // The groups of the module in the list.
+    void fillGroups();
+    // The services of the group in the list, titled with it.
+    void showServicesOf(const QString& group);
+    // The group and service commands of the menus: each asks what it needs,
+    // changes the module and the lists, and marks the module modified.
+    void addGroup();
+    void newService();
+    void renameGroup();
+    void deleteGroup();
+    void renameService();
+    void deleteService();
 
     // Module's design.
     QGroupBox* generals = nullptr;
@@ -110,6 +182,18 @@ class StructuralPage : public QWidget {
   private:
     QWidget* buildGenerals();
     QLayout* buildLists();
+    // The module's signals, dependencies and general information; the
+    // module is marked modified when the dialog changed it.
+    void showDefinedSignals();
+    void showDependencies();
+    void showGeneralInfo();
+    void showModuleDialog(FlagDialog& dialog);
+    // The data frames a service of the type with the characteristics has.
+    void showDataFrames(int type, const QString& chars);
+    // The selected service's characteristics (six blanks when unread).
+    QString readCharacteristics(bool* ok) const;
+
+    MainForm& form_;
 };
 
 // The codification page (Frame_Codification): the language and the
@@ -117,7 +201,12 @@ class StructuralPage : public QWidget {
 class CodificationPage : public QWidget {
     Q_OBJECT
   public:
-    explicit CodificationPage(QWidget* parent = nullptr);
+    CodificationPage(MainForm& form, QWidget* parent);
+
+    // The languages the engine names, then "- None -" (chosen).
+    void fillLanguages();
+    // The module's language chosen in the list ("- None -" when it has none).
+    void showModuleLanguage();
 
     QGroupBox* languageFrame = nullptr;
     QComboBox* language = nullptr;
@@ -130,6 +219,13 @@ class CodificationPage : public QWidget {
     QGroupBox* serviceFrame = nullptr;
     QLabel* selectedService = nullptr;
     QPushButton* editCode = nullptr;
+
+  private:
+    // A language chosen in the list: set as the module's (asking first when
+    // it replaces another one), or the module's shown again.
+    void languageChosen(int position);
+
+    MainForm& form_;
 };
 
 // The non-portable page (Frame_NonPortable): the deportabilization of the
@@ -137,7 +233,21 @@ class CodificationPage : public QWidget {
 class NonPortablePage : public QWidget {
     Q_OBJECT
   public:
-    explicit NonPortablePage(QWidget* parent = nullptr);
+    NonPortablePage(MainForm& form, QWidget* parent);
+
+    // One option a platform the engine names.
+    void createPlatformOptions();
+    // ViewUpdate::Deportabilization: the count of every platform and the
+    // components of the chosen one (the first when none is chosen).
+    void refresh();
+    // The chosen platform; -1 when none is.
+    int chosenPlatform() const;
+    // The commands of the buttons.
+    void removeComponents();
+    void clearPlatform();
+    void backupDeportabilization();
+    void restoreDeportabilization();
+    void clearAllDeportabilization();
 
     QGroupBox* frame = nullptr;
     // The platform options are added when the engine names the platforms;
@@ -152,6 +262,13 @@ class NonPortablePage : public QWidget {
     QPushButton* backup = nullptr;
     QPushButton* restore = nullptr;
     QPushButton* clearAll = nullptr;
+
+  private:
+    void platformClicked();
+    void componentChosen(int entry);
+    void fillPlatform(int platform);
+
+    MainForm& form_;
 };
 
 // The implementation page (Frame_Implementation): the external objects'

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine.h"
 #include "Texts.h"
 #include "orven.h"
 
@@ -27,28 +28,20 @@ const char* kHeader = "ORVEN-SERVICE-DATA";
 const int kLongestDefinition = 1 << 20;
 
 // The definitions of a service of the engine's current module, by name.
-ServiceData currentModuleService(const std::string& service) {
+ServiceData currentModuleService(const QString& service) {
     ServiceData data;
     for (int g = 0; g < NumberOfGroups(); ++g) {
-        std::vector<char> group(256, '\0');
-        if (GetNameOfGroupByPos(g, static_cast<int>(group.size()), group.data()) != 1)
+        const std::optional<QString> group = engine::groupName(g);
+        if (!group)
             continue;
-        for (int s = 0; s < NumberOfServices(group.data()); ++s) {
-            std::vector<char> name(256, '\0');
-            if (GetNameOfServiceByPos(group.data(), s, static_cast<int>(name.size()),
-                                      name.data()) != 1 ||
-                service != name.data())
+        for (int s = 0; s < engine::serviceCount(*group); ++s) {
+            if (engine::serviceName(*group, s) != service)
                 continue;
+            const engine::Service found(*group, service);
             auto read = [&](int selector) {
-                int n = LengthOXAServiceData(selector, group.data(), name.data());
-                if (n < 0 || n > kLongestDefinition)
-                    return QString();
-                std::vector<char> text(static_cast<std::size_t>(n) + 1, '\0');
-                if (selector == 1)
-                    RetrieveOXAServiceInputData(group.data(), name.data(), text.data(), n + 1);
-                else
-                    RetrieveOXAServiceOutputData(group.data(), name.data(), text.data(), n + 1);
-                return fromEngine(text.data(), n + 1);
+                const int n = LengthOXAServiceData(selector, toEngine(*group).constData(),
+                                                   toEngine(service).constData());
+                return n < 0 || n > kLongestDefinition ? QString() : found.section(selector);
             };
             data.found = true;
             data.input = read(1);
@@ -82,7 +75,7 @@ void addNames(QStringList& names, const QString& definition) {
 }  // namespace
 
 ServiceData ownServiceData(const QString& service) {
-    return currentModuleService(toEngine(service).toStdString());
+    return currentModuleService(service);
 }
 
 ServiceData otherServiceData(const QString& moduleFile, const QString& service) {
@@ -131,9 +124,7 @@ QString argumentList(const ServiceData& data) {
 QString moduleFileOf(const QString& moduleName, const QString& directory) {
     if (moduleName.isEmpty() || directory.isEmpty())
         return QString();
-    EngineBuffer id(256);
-    ConvertToIdentifier(toEngine(moduleName).constData(), id.data(), 256);
-    const QString identifier = id.trimmed();
+    const QString identifier = trimBlanks(engine::identifier(moduleName));
     const QDir dir(directory);
     for (const QString& name : {identifier.toLower() + ".oxa", moduleName + ".oxa",
                                 identifier + ".oxa", "OXA_" + identifier + ".oxa"}) {
@@ -154,16 +145,16 @@ int serviceDataHelper(int argc, char** argv) {
     QTemporaryDir externals;
     if (!externals.isValid())
         return 1;
-    char error[400] = "";
+    // The paths go to the engine as the bytes they are.
     const QByteArray dir = QFile::encodeName(externals.path());
-    if (InitializeOrvenInterface(dir.constData(), nullptr, error, sizeof error) != 1)
+    QString message;
+    if (!engine::start(QString::fromLatin1(dir), message))
         return 1;
     const QByteArray file = QByteArray::fromHex(argv[2]);
     const QByteArray service = QByteArray::fromHex(argv[3]);
-    char message[400] = "";
     ServiceData data;
-    if (LoadOXAModule(file.constData(), sizeof message, message) == 1)
-        data = currentModuleService(service.toStdString());
+    if (engine::loadModule(QString::fromLatin1(file), message))
+        data = currentModuleService(QString::fromLatin1(service));
     FinalizeOrvenInterface();
     if (!data.found)
         return 1;

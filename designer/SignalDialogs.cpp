@@ -12,6 +12,7 @@
 #include "Engine.h"
 #include "Routines.h"
 #include "Texts.h"
+#include "Widgets.h"
 #include "orven.h"
 
 namespace orven::designer {
@@ -148,26 +149,14 @@ EventInputDialog::EventInputDialog(Routines& routines, QWidget* parent)
     : FlagDialog(routines, parent, QStringLiteral("Dialog_eventinput"),
                  QStringLiteral("New Signal Definition")) {
     auto* grid = new QGridLayout(this);
-    name_ = new QLineEdit(this);
-    name_->setObjectName(QStringLiteral("Event_name"));
-    code_ = new QLineEdit(this);
-    code_->setObjectName(QStringLiteral("Event_code"));
-    grid->addWidget(new QLabel(QStringLiteral("Name:"), this), 0, 0);
-    grid->addWidget(name_, 0, 1);
+    name_ = addField(grid, 0, "Name:", "Event_name", this);
     grid->addWidget(new QLabel(QStringLiteral("(an identifier)"), this), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Code:"), this), 1, 0);
-    grid->addWidget(code_, 1, 1);
+    code_ = addField(grid, 1, "Code:", "Event_code", this);
     grid->addWidget(new QLabel(QStringLiteral("(positive number)"), this), 1, 2);
     notification_ = new QCheckBox(QStringLiteral("It is a Notification"), this);
     notification_->setObjectName(QStringLiteral("Check_notification"));
     grid->addWidget(notification_, 2, 1);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("OK"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"));
-    ok->setDefault(true);
-    QHBoxLayout* buttons = rightAlignedRow({ok, cancel});
-    grid->addLayout(buttons, 3, 0, 1, 3);
-    connect(ok, &QPushButton::clicked, this, &EventInputDialog::ok);
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
+    grid->addLayout(okCancelRow("OKButton", "CancelButton", [this] { ok(); }), 3, 0, 1, 3);
 }
 
 QString EventInputDialog::name() const {
@@ -192,20 +181,11 @@ void EventInputDialog::ok() {
 OtherEventsDialog::OtherEventsDialog(Routines& routines, QWidget* parent)
     : FlagDialog(routines, parent, QStringLiteral("Dialog_otherevents"),
                  QStringLiteral("Signals Defined by Another OXA Module")) {
-    auto* layout = new QVBoxLayout(this);
-    labelHeader_ = new QLabel(this);
-    labelHeader_->setObjectName(QStringLiteral("Label_header"));
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("List_Events"));
-    layout->addWidget(labelHeader_);
-    layout->addWidget(list_);
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("OK"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"));
-    QHBoxLayout* buttons = rightAlignedRow({ok, cancel});
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { hideWith(1); });
+    const PickerParts parts =
+        buildPicker(QStringLiteral("Label_header"), QStringLiteral("List_Events"));
+    labelHeader_ = parts.header;
+    list_ = parts.list;
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { hideWith(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
     resize(460, 300);
 }
 

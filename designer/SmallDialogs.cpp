@@ -27,22 +27,13 @@ GenInfoDialog::GenInfoDialog(Routines& routines, QWidget* parent)
     : FlagDialog(routines, parent, QStringLiteral("geninfo_dialog"),
                  QStringLiteral("Module's General Information")) {
     auto* grid = new QGridLayout(this);
-    version_ = new QLineEdit(this);
-    version_->setObjectName(QStringLiteral("Text_vr"));
-    date_ = new QLineEdit(this);
-    date_->setObjectName(QStringLiteral("Text_dt"));
-    author_ = new QLineEdit(this);
-    author_->setObjectName(QStringLiteral("Text_au"));
+    version_ = addField(grid, 0, "Version:", "Text_vr", this);
+    date_ = addField(grid, 1, "Date:", "Text_dt", this);
+    author_ = addField(grid, 2, "Author:", "Text_au", this);
     otherDependencies_ = new TextBox(this);
     otherDependencies_->setObjectName(QStringLiteral("RichTextBox1"));
     comments_ = new TextBox(this);
     comments_->setObjectName(QStringLiteral("RichTextBox2"));
-    grid->addWidget(new QLabel(QStringLiteral("Version:"), this), 0, 0);
-    grid->addWidget(version_, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Date:"), this), 1, 0);
-    grid->addWidget(date_, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Author:"), this), 2, 0);
-    grid->addWidget(author_, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Other dependencies:"), this), 3, 0, Qt::AlignTop);
     grid->addWidget(otherDependencies_, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("Comments:"), this), 4, 0, Qt::AlignTop);
@@ -124,16 +115,12 @@ CompactedDialog::CompactedDialog(Routines& routines, QWidget* parent)
 }
 
 void CompactedDialog::interpret() {
-    const QByteArray t = toEngine(text_->text());
-    // A decoded block is never longer than its encoding; one byte more
-    // holds the terminating zero.
-    const int size = static_cast<int>(t.size()) + 1;
-    EngineBuffer out(size);
-    if (DecompactText(t.constData(), out.data(), size) == 0) {
+    const std::optional<QString> decoded = engine::decompact(text_->text());
+    if (!decoded) {
         routines_.warning(QStringLiteral("ERROR"), QStringLiteral("Error decompacting text"));
         return;
     }
-    const QString result = out.text();
+    const QString& result = *decoded;
     if (result.isEmpty()) {
         routines_.warning(QStringLiteral("WARNING"),
                           QStringLiteral("No compacted text was detected"));
@@ -189,16 +176,7 @@ NewDirDialog::NewDirDialog(Routines& routines, QWidget* parent)
     name_->setObjectName(QStringLiteral("TextDirName"));
     layout->addWidget(label);
     layout->addWidget(name_);
-    auto* buttons = new QHBoxLayout;
-    QPushButton* ok = button(QStringLiteral("OKButton"), QStringLiteral("OK"));
-    QPushButton* cancel = button(QStringLiteral("CancelButton"), QStringLiteral("Cancel"));
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &NewDirDialog::ok);
-    connect(cancel, &QPushButton::clicked, this, [this] { hideWith(0); });
+    layout->addLayout(okCancelRow("OKButton", "CancelButton", [this] { ok(); }));
 }
 
 QString NewDirDialog::name() const {

@@ -2,10 +2,33 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
 namespace orven::designer {
+
+OkCancelRow okCancelRow(QWidget* parent, const char* okName, const char* cancelName) {
+    OkCancelRow parts;
+    parts.ok = dialogButton(parent, okName, "OK");
+    parts.cancel = dialogButton(parent, cancelName, "Cancel");
+    parts.ok->setDefault(true);
+    parts.row = new QHBoxLayout;
+    parts.row->addStretch();
+    parts.row->addWidget(parts.ok);
+    parts.row->addWidget(parts.cancel);
+    return parts;
+}
+
+QLineEdit* addField(QGridLayout* grid, int row, const char* label, const char* name,
+                    QWidget* parent) {
+    auto* edit = named<QLineEdit>(name, parent);
+    grid->addWidget(new QLabel(QString::fromLatin1(label), parent), row, 0);
+    grid->addWidget(edit, row, 1);
+    return edit;
+}
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);

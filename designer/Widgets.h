@@ -7,6 +7,10 @@
 #include <QPushButton>
 #include <utility>
 
+class QGridLayout;
+class QHBoxLayout;
+class QLineEdit;
+
 namespace orven::designer {
 
 // A new widget carrying its design name as objectName; the further
@@ -30,6 +34,22 @@ inline QPushButton* dialogButton(QWidget* parent, const char* name, const char* 
     button->setAutoDefault(false);
     return button;
 }
+
+// The OK and Cancel buttons of an input dialog at the right edge of a row;
+// OK is the default button, neither is pressed by the Enter key otherwise.
+// The caller connects them.
+struct OkCancelRow {
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* row;
+};
+OkCancelRow okCancelRow(QWidget* parent, const char* okName = "OKButton",
+                        const char* cancelName = "CancelButton");
+
+// A line edit with its design name in column 1 of row `row` of a grid,
+// its label in column 0.
+QLineEdit* addField(QGridLayout* grid, int row, const char* label, const char* name,
+                    QWidget* parent);
 
 // A label that reports a left click.
 class ClickableLabel : public QLabel {

@@ -393,5 +393,25 @@ TEST_F(Wizards, TheNotificationWizardTakesOnlyNotifications) {
     expectScriptDone();
 }
 
+// The longest name the name dialog takes (32 characters) reaches the atom
+// whole, not cut by a buffer one byte short.
+TEST_F(Wizards, AModuleNameOfThirtyTwoCharactersReachesTheAtomWhole) {
+    const QByteArray name = "CounterOfTheLongestNameAllowed32";
+    ASSERT_EQ(name.size(), 32);
+    ASSERT_EQ(
+        ChangeNameDescriptionOXAModule(name.constData(), kGoodDescription.toLatin1().constData()),
+        1);
+    ASSERT_EQ(AddNewDefinedSignal("ring", "N", "3"), 1);
+    runAtom(kRowSendNotification, [this](QDialog& w) {
+        ui_.handleDialog([](QDialog& list) {
+            selectRow(control<QListWidget>(&list, "List_Events"), 0);
+            click(control<QAbstractButton>(&list, "OKButton"));
+        });
+        click(control<QAbstractButton>(&w, "Command_fromown"));
+        click(control<QAbstractButton>(&w, "OKButton"));
+    });
+    EXPECT_EQ(values_, QStringList({"ring", QString::fromLatin1(name), ""}));
+}
+
 }  // namespace
 }  // namespace orven::designer::test

@@ -4,6 +4,7 @@
 #include <QTabBar>
 
 #include "DesignerFixture.h"
+#include "Pages.h"
 #include "orven.h"
 
 namespace orven::designer::test {
@@ -101,7 +102,7 @@ TEST_F(Pages, TheDeportabilizationListsTheChosenComponents) {
 
     // Remove the marked components.
     ui_.answer(Answer::Yes);
-    form_->removeComponents();
+    form_->nonPortablePage()->removeComponents();
     EXPECT_EQ(list->count(), 2) << "nothing marked: nothing removed";
     list->item(0)->setSelected(true);
     ui_.answer(Answer::No);

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "DesignerFixture.h"
+#include "Pages.h"
 #include "Texts.h"
 #include "Widgets.h"
 #include "orven.h"
@@ -215,7 +216,7 @@ TEST_F(StructuralPage, AnEventHandlerRefusesANotificationOfThisModule) {
     EXPECT_EQ(takeBoxes().size(), 1);
     // A regular service has no signal to get.
     click(ctl<QAbstractButton>("Option_typeofservice0"));
-    form_->getSignal();
+    form_->structuralPage()->design->takeSignal();
     EXPECT_TRUE(ui_.calls().empty());
     expectScriptDone();
 }

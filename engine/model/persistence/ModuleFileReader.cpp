@@ -489,6 +489,48 @@ bool ModuleFileReader::readSignals(OxaModule& module) {
     return true;
 }
 
+namespace {
+
+// Appends the next lines of the input to text (each after a line break)
+// until it holds `open` and then `close` at least `skip` bytes after it.
+// False at the end of the input or once the text outgrows a line.
+bool gatherBracketed(TextReader& in, std::string& text, char open, std::size_t skip, char close) {
+    std::size_t at = text.find(open);
+    std::string next;
+    while (at == std::string::npos) {
+        if (text.size() > TextReader::kMaxLineBytes || !in.getLine(next))
+            return false;
+        text.push_back('\n');
+        std::size_t base = text.size();
+        text.append(next);
+        at = text.find(open, base);
+    }
+    std::size_t from = at + skip;
+    while (text.size() < from || text.find(close, from) == std::string::npos) {
+        if (text.size() > from)
+            from = text.size();
+        if (text.size() > TextReader::kMaxLineBytes || !in.getLine(next))
+            return false;
+        text.push_back('\n');
+        text.append(next);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ModuleFileReader::readBracketedForm(std::string_view label, char open, std::size_t skip,
+                                         char close, bool skipAhead,
+                                         const std::function<bool(const std::string&)>& read) {
+    std::string_view rest;
+    if (!expectLine(line_, skipAhead,
+                    [&](std::string_view l) { return matchLabel(l, label, &rest); })) {
+        return false;
+    }
+    std::string text(rest);
+    return gatherBracketed(in_, text, open, skip, close) && read(text);
+}
+
 bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
     auto fail = [this](const char* message) {
         message_ = message;
@@ -516,76 +558,27 @@ bool ModuleFileReader::readModuleLines(OxaModule& module, bool skipAhead) {
 
     // The codification language: its form "(" letter ")" from the text after
     // the label on; the line where it ends is passed over with it.
-    {
-        std::string_view rest;
-        if (!expectLine(line_, skipAhead, [&](std::string_view l) {
-                return matchLabel(l, format::kCodificationLanguage, &rest);
-            })) {
-            return fail("No codification language");
-        }
-        std::string text(rest);
-        std::size_t open = text.find('(');
-        std::string next;
-        while (open == std::string::npos) {
-            if (text.size() > TextReader::kMaxLineBytes || !in_.getLine(next))
-                return fail("No codification language");
-            text.push_back('\n');
-            std::size_t base = text.size();
-            text.append(next);
-            open = text.find('(', base);
-        }
-        std::size_t from = open + 2;
-        while (text.size() < from || text.find(')', from) == std::string::npos) {
-            if (text.size() > from)
-                from = text.size();
-            if (text.size() > TextReader::kMaxLineBytes || !in_.getLine(next))
-                return fail("No codification language");
-            text.push_back('\n');
-            text.append(next);
-        }
-        std::size_t pos = 0;
-        catalogues::CodificationLanguage language;
-        if (!catalogues::CodificationLanguage::read(text, pos, language)) {
-            return fail("No codification language");
-        }
-        module.setCodificationLanguage(language);
+    catalogues::CodificationLanguage language;
+    if (!readBracketedForm(format::kCodificationLanguage, '(', 2, ')', skipAhead,
+                           [&](const std::string& text) {
+                               std::size_t pos = 0;
+                               return catalogues::CodificationLanguage::read(text, pos, language);
+                           })) {
+        return fail("No codification language");
     }
-
+    module.setCodificationLanguage(language);
     // The deportabilization: its form "[" ... "]", up to the end of the line
     // that closes it.
-    {
-        std::string_view rest;
-        if (!expectLine(line_, skipAhead, [&](std::string_view l) {
-                return matchLabel(l, format::kDeportabilization, &rest);
-            })) {
-            return fail("No deportabilization information");
-        }
-        std::string text(rest);
-        std::size_t open = text.find('[');
-        std::string next;
-        while (open == std::string::npos) {
-            if (text.size() > TextReader::kMaxLineBytes || !in_.getLine(next))
-                return fail("No deportabilization information");
-            text.push_back('\n');
-            std::size_t base = text.size();
-            text.append(next);
-            open = text.find('[', base);
-        }
-        std::size_t from = open + 1;
-        while (text.find(']', from) == std::string::npos) {
-            from = text.size();
-            if (text.size() > TextReader::kMaxLineBytes || !in_.getLine(next))
-                return fail("No deportabilization information");
-            text.push_back('\n');
-            text.append(next);
-        }
-        std::size_t pos = 0;
-        catalogues::Deportabilization deportabilization;
-        if (!catalogues::Deportabilization::read(text, pos, catalogue_, deportabilization)) {
-            return fail("No deportabilization information");
-        }
-        module.setDeportabilization(deportabilization);
+    catalogues::Deportabilization deportabilization;
+    if (!readBracketedForm(format::kDeportabilization, '[', 1, ']', skipAhead,
+                           [&](const std::string& text) {
+                               std::size_t pos = 0;
+                               return catalogues::Deportabilization::read(text, pos, catalogue_,
+                                                                          deportabilization);
+                           })) {
+        return fail("No deportabilization information");
     }
+    module.setDeportabilization(deportabilization);
 
     if (!expectLine(line_, skipAhead,
                     [](std::string_view l) { return matchLabel(l, format::kDependencies); }) ||

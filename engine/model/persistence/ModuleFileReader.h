@@ -107,6 +107,11 @@ class ModuleFileReader {
 
   private:
     bool readModuleLines(OxaModule& module, bool skipAhead);
+    // A labelled form in brackets (open ... close, the close looked for from
+    // skip bytes after the open on), gathered from the text after the label
+    // over as many lines as it takes, then given to read.
+    bool readBracketedForm(std::string_view label, char open, std::size_t skip, char close,
+                           bool skipAhead, const std::function<bool(const std::string&)>& read);
     bool readDependencies(OxaModule& module);
     bool readSignals(OxaModule& module);
 
