@@ -46,6 +46,21 @@ inline int freeLoopbackPort() {
     return port;
 }
 
+// True when something listens on the port of the loopback interface.
+inline bool acceptsConnections(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool listening =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return listening;
+}
+
 // Waits at most the given time for a condition, looking every 50 ms.
 inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds patience) {
     auto deadline = std::chrono::steady_clock::now() + patience;
@@ -187,6 +202,10 @@ class NamingService {
         args.insert(args.end(), {"-always", "-datadir", data, "-errlog", directory_ + "/errors.log",
                                  "-ORBendPoint", "giop:tcp:" + endpoint()});
         process_.reset(new ChildProcess(args, directory_, directory_ + "/omniNames.log"));
+        // Programs started next must find it answering, however loaded the
+        // machine is.
+        eventually([this] { return !process_->running() || acceptsConnections(port_); },
+                   std::chrono::seconds(20));
     }
     std::string output() const { return process_ ? process_->output() : std::string(); }
 
