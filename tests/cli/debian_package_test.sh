@@ -33,7 +33,8 @@ done
 dpkg-deb -x "$deb" "$tmp/root"
 mkdir -p "$tmp/home"
 run() { env -i "HOME=$tmp/home" "PATH=/usr/bin:/bin" "$tmp/root/usr/bin/orven" "$@"; }
-run --help | grep -q '^Usage: orven COMMAND' || fail "orven --help"
+help=$(run --help) || fail "orven --help"
+grep -q '^Usage: orven COMMAND' <<<"$help" || fail "orven --help printed no usage"
 run show "$tmp/root/usr/share/orven/examples/camera.oxa" >"$tmp/show" || fail "orven show"
 grep -q '^module: Camera$' "$tmp/show" || fail "orven show printed no module"
 echo "package $(basename "$deb"): OK"

@@ -19,8 +19,11 @@ for f in bin/orven lib/liborven_dll.so include/orven/orven.h libexec/orven/tao_i
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 # The installed program takes the installed engine library.
-ldd "$prefix/bin/orven" | grep -q "liborven_dll.so => $prefix/bin/../lib/liborven_dll.so" ||
-  fail "orven does not load the installed engine: $(ldd "$prefix/bin/orven" | grep orven_dll)"
+# (ldd's whole output is read first: with pipefail, a "grep -q" that stops at
+# the first match can end ldd with SIGPIPE and fail a correct tree.)
+libraries=$(ldd "$prefix/bin/orven")
+grep -qF "liborven_dll.so => $prefix/bin/../lib/liborven_dll.so" <<<"$libraries" ||
+  fail "orven does not load the installed engine: $(grep orven_dll <<<"$libraries")"
 
 mkdir -p "$tmp/home" "$tmp/project"
 cd "$tmp/project"
@@ -32,5 +35,6 @@ grep -q '^orven: \[1/1\] Clock: built out/OXA_Clock_project' log || fail "Clock 
 [ -x out/OXA_Clock_project ] || fail "no program"
 [ -f "$tmp/home/.local/share/orven/nonportable.cps" ] || fail "no working directory in the home"
 [ -z "$(ls -A "$tmp/home/.local/share/orven/externals")" ] || fail "externals left behind"
-"${user_env[@]}" "$prefix/bin/orven" convert --formats | grep -q FF200704 || fail "no transformer"
+formats=$("${user_env[@]}" "$prefix/bin/orven" convert --formats) || fail "convert --formats"
+grep -q FF200704 <<<"$formats" || fail "no transformer"
 echo "installed tree: OK"
