@@ -272,11 +272,15 @@ class MacroScript::Expansion {
     // The same from a compiled text.
     class Replay {
       public:
-        Replay(Program& program, std::string_view in) : program_(program), in_(in) {}
+        Replay(Program& program, std::string_view in)
+            : program_(program),
+              in_(in),
+              at_(program.steps.data()),
+              end_(program.steps.data() + program.steps.size()) {}
         bool next(std::string_view& literal, std::size_t& start, const DirectiveView*& directive,
                   StepMemo*& memo) {
-            if (i_ < program_.steps.size()) {
-                Program::Step& s = program_.steps[i_++];
+            if (at_ != end_) {
+                Program::Step& s = *at_++;
                 literal = std::string_view(in_.data() + s.literalFrom, s.literalLength);
                 start = s.directive.start;
                 directive = &s.directive;
@@ -298,7 +302,8 @@ class MacroScript::Expansion {
       private:
         Program& program_;
         std::string_view in_;
-        std::size_t i_ = 0;
+        Program::Step* at_;
+        Program::Step* end_;
         bool malformedShown_ = false;
     };
     struct SavedMacro {
