@@ -46,16 +46,20 @@ void streamCopy(char* out, const char* in, std::size_t n) {
 }
 
 // Copies the bytes of text other than carriage returns to out, at most
-// limit of them, run by run; returns how many were copied.
+// limit of them, run by run; returns how many were copied. A long run is
+// searched and copied a block at a time, so that the copy reads what the
+// search has just brought into the cache.
 std::size_t copyWithoutCarriageReturns(std::string_view text, char* out, std::size_t limit,
                                        bool streamed = false) {
+    constexpr std::size_t kBlock = std::size_t{64} << 10;
     std::size_t w = 0;
     std::size_t r = 0;
     while (r < text.size() && w < limit) {
-        const void* cr = std::memchr(text.data() + r, '\r', text.size() - r);
+        const std::size_t window = std::min(text.size() - r, kBlock);
+        const void* cr = std::memchr(text.data() + r, '\r', window);
         const std::size_t end =
             cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data())
-                          : text.size();
+                          : r + window;
         const std::size_t n = std::min(end - r, limit - w);
         if (streamed) {
             streamCopy(out + w, text.data() + r, n);
@@ -63,7 +67,7 @@ std::size_t copyWithoutCarriageReturns(std::string_view text, char* out, std::si
             std::memcpy(out + w, text.data() + r, n);
         }
         w += n;
-        r = end + 1;
+        r = cr != nullptr ? end + 1 : end;
     }
     return w;
 }
