@@ -114,12 +114,15 @@ class MacroScript::MacroLookup {
             return env_.findMacro(name);
         const Key key = keyOf(name);
         Entry& e = entries_[slot(key)];
-        if (e.generation != env_.generation() || !(e.key == key)) {
-            e = Entry{key, env_.findMacro(name), env_.generation()};
-            if (++misses_ > 2 * entries_.size() && entries_.size() < kMostEntries)
-                grow();
+        if (e.generation == env_.generation() && e.key == key)
+            return e.value;
+        const std::string* value = env_.findMacro(name);
+        if (++misses_ > 2 * entries_.size() && entries_.size() < kMostEntries) {
+            grow();  // e goes with the old table
+        } else {
+            e = Entry{key, value, env_.generation()};
         }
-        return e.value;
+        return value;
     }
 
   private:
