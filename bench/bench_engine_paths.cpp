@@ -38,10 +38,10 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "ModuleFileBench.h"
 #include "api/orven.h"
 
 namespace fs = std::filesystem;
@@ -201,38 +201,20 @@ const Engine& use(const Engine& e) {
 
 // ---- Module files ----------------------------------------------------------
 
-// A plausible piece of C++ of about the given size.
-std::string serverCode(std::mt19937& rng, std::size_t size) {
-    static const char* const kLines[] = {
-        "    double error = target - position;\n",
-        "    command = kp * error + kd * (error - lastError) / dt;\n",
-        "    if (command > limit) command = limit;\n",
-        "    lastError = error;\n",
-        "    for (int i = 0; i < axes; ++i) sum += samples[i];\n",
-        "    status = (status & ~0x0fu) | (mode & 0x0fu);\n",
-    };
-    std::string code;
-    while (code.size() < size)
-        code += kLines[rng() % 6];
-    code.resize(size);
-    return code;
-}
-
-// The engine's current module: services in groups of 100, 10 KB of code each.
+// The engine's current module: the module-file benchmarks' large module.
 void makeFileModule(const Engine& e, int services) {
-    std::mt19937 rng(42);
-    e.CreateNewOXAModule("Bench", "A module for the benchmark");
-    for (int i = 0; i < services; ++i) {
-        std::string group = "Group" + std::to_string(i / 100);
-        if (i % 100 == 0)
-            e.AddNewGroupOfServices(group.c_str(), "Services of one kind");
-        std::string service = "service" + std::to_string(i % 100);
-        e.CreateOXAService(group.c_str(), service.c_str(), "Moves one axis of the arm");
-        e.ChangeOXAServiceServerCode(group.c_str(), service.c_str(),
-                                     serverCode(rng, 10 * 1024).c_str());
-        e.ChangeOXAServiceInputData(group.c_str(), service.c_str(), "double target;");
-        e.ChangeOXAServiceOutputData(group.c_str(), service.c_str(), "double position;");
-    }
+    using namespace orven::bench;
+    e.CreateNewOXAModule(kModuleName, kModuleDescription);
+    forEachModuleFileService(static_cast<std::size_t>(services), [&](const ModuleFileService& s) {
+        const char* group = s.group.c_str();
+        const char* service = s.name.c_str();
+        if (s.firstOfGroup)
+            e.AddNewGroupOfServices(group, kGroupDescription);
+        e.CreateOXAService(group, service, kServiceDescription);
+        e.ChangeOXAServiceServerCode(group, service, s.serverCode.c_str());
+        e.ChangeOXAServiceInputData(group, service, kInputData);
+        e.ChangeOXAServiceOutputData(group, service, kOutputData);
+    });
 }
 
 std::string modulePath(const std::string& engine) {

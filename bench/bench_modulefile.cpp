@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
+#include <system_error>
 
+#include "ModuleFileBench.h"
 #include "catalogues/ComponentCatalogue.h"
 #include "model/OxaModule.h"
 #include "model/persistence/ModuleFileReader.h"
@@ -18,53 +20,55 @@ using namespace orven;
 
 namespace {
 
-std::string temporaryDirectory() {
-    char pattern[] = "/tmp/orven-bench-modulefile-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr)
-        return ".";
-    std::string dir = pattern;
-    platform::makeDirectory(dir + "/externals");
-    return dir;
-}
+// A temporary directory with an externals directory in it, removed with
+// everything in it when the benchmark ends.
+class WorkDirectory {
+  public:
+    WorkDirectory() {
+        char pattern[] = "/tmp/orven-bench-modulefile-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            return;
+        path_ = pattern;
+        platform::makeDirectory(path_ + "/externals");
+    }
+    ~WorkDirectory() {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    WorkDirectory(const WorkDirectory&) = delete;
+    WorkDirectory& operator=(const WorkDirectory&) = delete;
 
-// A plausible piece of C++ of about the given size.
-std::string serverCode(std::mt19937& rng, std::size_t size) {
-    static const char* const kLines[] = {
-        "    double error = target - position;\n",
-        "    command = kp * error + kd * (error - lastError) / dt;\n",
-        "    if (command > limit) command = limit;\n",
-        "    lastError = error;\n",
-        "    for (int i = 0; i < axes; ++i) sum += samples[i];\n",
-        "    status = (status & ~0x0fu) | (mode & 0x0fu);\n",
-    };
-    std::string code;
-    while (code.size() < size)
-        code += kLines[rng() % 6];
-    code.resize(size);
-    return code;
-}
+    // Empty when none could be made.
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 std::unique_ptr<model::OxaModule> makeModule(std::size_t services, const std::string& externals) {
-    std::mt19937 rng(42);
-    auto module = std::make_unique<model::OxaModule>("Bench", "A module for the benchmark",
-                                                     externals, model::kTemporaryGroupName);
-    const std::size_t perGroup = 100;
-    for (std::size_t g = 0; g * perGroup < services; ++g) {
-        model::GroupOfServices* group =
-            module->addGroup("Group" + std::to_string(g), "Services of one kind");
-        for (std::size_t s = 0; s < perGroup && g * perGroup + s < services; ++s) {
-            model::Service* svc =
-                group->addService("service" + std::to_string(s), "Moves one axis of the arm");
-            svc->setServerCode(model::CodeSection(serverCode(rng, 10 * 1024)));
-            svc->setInputData(model::CodeSection("double target;"));
-            svc->setOutputData(model::CodeSection("double position;"));
-        }
-    }
+    using namespace orven::bench;
+    auto module = std::make_unique<model::OxaModule>(kModuleName, kModuleDescription, externals,
+                                                     model::kTemporaryGroupName);
+    model::GroupOfServices* group = nullptr;
+    forEachModuleFileService(services, [&](const ModuleFileService& s) {
+        if (s.firstOfGroup)
+            group = module->addGroup(s.group, kGroupDescription);
+        model::Service* svc = group->addService(s.name, kServiceDescription);
+        svc->setServerCode(model::CodeSection(s.serverCode));
+        svc->setInputData(model::CodeSection(kInputData));
+        svc->setOutputData(model::CodeSection(kOutputData));
+    });
     return module;
 }
 
 void BM_SaveAndLoad(benchmark::State& state) {
-    const std::string dir = temporaryDirectory();
+    const WorkDirectory work;
+    if (work.path().empty()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string& dir = work.path();
     const std::string externals = dir + "/externals";
     const std::string path = dir + "/bench.oxa";
     catalogues::ComponentCatalogue catalogue;
@@ -87,12 +91,16 @@ void BM_SaveAndLoad(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * textBytes));
     state.counters["text_MiB"] = static_cast<double>(textBytes) / (1024.0 * 1024.0);
-    platform::deleteFile(path);
 }
 
 // The two halves on their own.
 void BM_Save(benchmark::State& state) {
-    const std::string dir = temporaryDirectory();
+    const WorkDirectory work;
+    if (work.path().empty()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string& dir = work.path();
     const std::string path = dir + "/bench.oxa";
     catalogues::ComponentCatalogue catalogue;
     auto module = makeModule(static_cast<std::size_t>(state.range(0)), dir + "/externals");
@@ -104,11 +112,15 @@ void BM_Save(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * textBytes));
-    platform::deleteFile(path);
 }
 
 void BM_Load(benchmark::State& state) {
-    const std::string dir = temporaryDirectory();
+    const WorkDirectory work;
+    if (work.path().empty()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string& dir = work.path();
     const std::string externals = dir + "/externals";
     const std::string path = dir + "/bench.oxa";
     catalogues::ComponentCatalogue catalogue;
@@ -129,7 +141,6 @@ void BM_Load(benchmark::State& state) {
         benchmark::DoNotOptimize(loaded.get());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * textBytes));
-    platform::deleteFile(path);
 }
 
 }  // namespace

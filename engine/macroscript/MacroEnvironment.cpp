@@ -40,10 +40,8 @@ std::size_t MacroEnvironment::KeyHash::operator()(const KeyView& k) const {
 }
 
 const std::string* MacroEnvironment::Series::find(std::uint32_t index) const {
-    if (index < dense.size()) {
-        if (present[index])
-            return &dense[index];
-    }
+    if (index < dense.size() && dense[index].present)
+        return &dense[index].value;
     if (sparse.empty())
         return nullptr;
     auto it = sparse.find(index);
@@ -56,37 +54,64 @@ void MacroEnvironment::Series::add(std::uint32_t index, std::string_view value) 
         return;
     constexpr std::size_t kGap = 1024;
     if (index < dense.size() + kGap) {
-        if (index >= dense.size()) {
+        if (index >= dense.size())
             dense.resize(static_cast<std::size_t>(index) + 1);
-            present.resize(static_cast<std::size_t>(index) + 1, false);
-        }
-        dense[index].assign(value);
-        present[index] = true;
+        dense[index].value.assign(value);
+        dense[index].present = true;
     } else {
         sparse.emplace(index, std::string(value));
     }
+}
+
+MacroEnvironment::Series& MacroEnvironment::seriesFor(std::string_view zone, std::string_view area,
+                                                      std::string_view macro) {
+    RecentArea& r = recent_;
+    if (!r.valid || r.area != area || r.zone != zone) {
+        r.zone.assign(zone);
+        r.area.assign(area);
+        r.valid = true;
+        r.count = nullptr;
+        r.series.clear();
+        r.next = 0;
+    }
+    const std::size_t known = r.series.size();
+    for (std::size_t k = 0; k < known; ++k) {
+        const std::size_t at = r.next + k < known ? r.next + k : r.next + k - known;
+        if (r.series[at].first == macro) {
+            r.next = at + 1 < known ? at + 1 : 0;
+            return *r.series[at].second;
+        }
+    }
+    KeyView view{zone, area, macro};
+    auto it = repetitions_.find(view);
+    if (it == repetitions_.end()) {
+        it = repetitions_
+                 .emplace(Key{std::string(zone), std::string(area), std::string(macro)}, Series{})
+                 .first;
+    }
+    // A zone and area with very many macros keeps looking the rest up.
+    constexpr std::size_t kRecentMacros = 64;
+    if (known < kRecentMacros) {
+        r.series.emplace_back(std::string(macro), &it->second);
+        r.next = 0;
+    }
+    return it->second;
 }
 
 void MacroEnvironment::registerRepetition(std::string_view zone, std::string_view area,
                                           std::string_view macro, std::uint32_t index,
                                           std::string_view value) {
     ++registrations_;
-    KeyView view{zone, area, macro};
-    auto series = repetitions_.find(view);
-    if (series == repetitions_.end()) {
-        series =
-            repetitions_
-                .emplace(Key{std::string(zone), std::string(area), std::string(macro)}, Series{})
-                .first;
-    }
-    series->second.add(index, value);
+    seriesFor(zone, area, macro).add(index, value);
     std::uint64_t count = static_cast<std::uint64_t>(index) + 1;
-    auto it = areaCounts_.find(area);
-    if (it == areaCounts_.end()) {
-        areaCounts_.emplace(std::string(area), count);
-    } else if (it->second < count) {
-        it->second = count;
+    if (recent_.count == nullptr) {
+        auto it = areaCounts_.find(area);
+        if (it == areaCounts_.end())
+            it = areaCounts_.emplace(std::string(area), 0).first;
+        recent_.count = &it->second;
     }
+    if (*recent_.count < count)
+        *recent_.count = count;
 }
 
 const MacroEnvironment::Series* MacroEnvironment::findSeries(std::string_view zone,
@@ -113,6 +138,7 @@ void MacroEnvironment::clear() {
     macros_.clear();
     repetitions_.clear();
     areaCounts_.clear();
+    recent_ = RecentArea{};
     registrations_ = 0;
 }
 

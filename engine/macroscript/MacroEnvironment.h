@@ -22,8 +22,11 @@ class MacroEnvironment {
     // close to the ones before them are kept in a vector (a repetition reads
     // them in order), far-off ones in a map.
     struct Series {
-        std::vector<std::string> dense;
-        std::vector<bool> present;
+        struct Slot {
+            std::string value;
+            bool present = false;
+        };
+        std::vector<Slot> dense;
         std::unordered_map<std::uint32_t, std::string> sparse;
         // The first value registered for index; null if none.
         const std::string* find(std::uint32_t index) const;
@@ -90,9 +93,24 @@ class MacroEnvironment {
         bool operator()(const KeyView& a, const Key& b) const { return same(a, b.view()); }
         bool operator()(const Key& a, const KeyView& b) const { return same(a.view(), b); }
     };
+    // The series registrations go to, found by name once per zone and
+    // area: values come in rows, a few macros of one zone and area for
+    // one index after the other, so the next macro is most often the one
+    // after the last.
+    struct RecentArea {
+        std::string zone, area;
+        bool valid = false;
+        std::uint64_t* count = nullptr;
+        std::vector<std::pair<std::string, Series*>> series;
+        std::size_t next = 0;
+    };
+    Series& seriesFor(std::string_view zone, std::string_view area, std::string_view macro);
+
     std::unordered_map<std::string, std::string, Hash, std::equal_to<>> macros_;
+    // Node-based: the series and counts stay in place as the maps grow.
     std::unordered_map<Key, Series, KeyHash, KeyEqual> repetitions_;
     std::unordered_map<std::string, std::uint64_t, Hash, std::equal_to<>> areaCounts_;
+    RecentArea recent_;
     std::size_t registrations_ = 0;
     std::uint64_t generation_ = 1;
 };

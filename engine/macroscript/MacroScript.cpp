@@ -1,7 +1,6 @@
 #include "macroscript/MacroScript.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -82,6 +81,12 @@ struct StepMemo {
     std::uint64_t generation = 0;
     std::size_t areaSlot = 0;
     std::uint64_t areasVersion = 0;
+    // The series of its repetition macro, found in one expansion for one
+    // zone (no repetition value is registered while a zone is expanded).
+    const MacroEnvironment::Series* series = nullptr;
+    std::uint64_t seriesExpansion = 0;
+    const char* seriesZone = nullptr;
+    std::size_t seriesZoneSize = 0;
 };
 
 // The values of simple macros as expansions look them up: a small table of
@@ -109,9 +114,15 @@ class MacroScript::MacroLookup {
             return env_.findMacro(name);
         const Key key = keyOf(name);
         Entry& e = entries_[slot(key)];
-        if (e.generation != env_.generation() || !(e.key == key))
-            e = Entry{key, env_.findMacro(name), env_.generation()};
-        return e.value;
+        if (e.generation == env_.generation() && e.key == key)
+            return e.value;
+        const std::string* value = env_.findMacro(name);
+        if (++misses_ > 2 * entries_.size() && entries_.size() < kMostEntries) {
+            grow();  // e goes with the old table
+        } else {
+            e = Entry{key, value, env_.generation()};
+        }
+        return value;
     }
 
   private:
@@ -149,13 +160,23 @@ class MacroScript::MacroLookup {
         }
         return k;
     }
-    static std::size_t slot(const Key& k) {
+    std::size_t slot(const Key& k) const {
         const std::uint64_t h = (k.first ^ (k.last * 0xff51afd7ed558ccdULL) ^ k.size);
-        return static_cast<std::size_t>((h * 0x9e3779b97f4a7c15ULL) >> 56);
+        return static_cast<std::size_t>((h * 0x9e3779b97f4a7c15ULL) >> shift_);
+    }
+    // A script that looks up few names (most of the small ones) keeps a
+    // small table; one that keeps missing gets a larger one.
+    void grow() {
+        entries_.assign(entries_.size() * 4, Entry{});
+        shift_ -= 2;
+        misses_ = 0;
     }
 
+    static constexpr std::size_t kMostEntries = 256;
     const MacroEnvironment& env_;
-    std::array<Entry, 256> entries_{};
+    std::vector<Entry> entries_ = std::vector<Entry>(16);
+    unsigned shift_ = 60;
+    std::size_t misses_ = 0;
 };
 
 // A text parsed once into its literal pieces and directives, for a
@@ -199,7 +220,8 @@ struct MacroScript::Program {
 // inclusions.
 class MacroScript::Expansion {
   public:
-    explicit Expansion(MacroScript& script) : s_(script), macros_(script.lookup()) {}
+    explicit Expansion(MacroScript& script)
+        : s_(script), macros_(script.lookup()), number_(++script.expansions_) {}
     ~Expansion() {
         // Programs of texts that do not outlive this run go with it.
         for (const auto& key : transient_)
@@ -253,11 +275,15 @@ class MacroScript::Expansion {
     // The same from a compiled text.
     class Replay {
       public:
-        Replay(Program& program, std::string_view in) : program_(program), in_(in) {}
+        Replay(Program& program, std::string_view in)
+            : program_(program),
+              in_(in),
+              at_(program.steps.data()),
+              end_(program.steps.data() + program.steps.size()) {}
         bool next(std::string_view& literal, std::size_t& start, const DirectiveView*& directive,
                   StepMemo*& memo) {
-            if (i_ < program_.steps.size()) {
-                Program::Step& s = program_.steps[i_++];
+            if (at_ != end_) {
+                Program::Step& s = *at_++;
                 literal = std::string_view(in_.data() + s.literalFrom, s.literalLength);
                 start = s.directive.start;
                 directive = &s.directive;
@@ -279,7 +305,8 @@ class MacroScript::Expansion {
       private:
         Program& program_;
         std::string_view in_;
-        std::size_t i_ = 0;
+        Program::Step* at_;
+        Program::Step* end_;
         bool malformedShown_ = false;
     };
     struct SavedMacro {
@@ -307,7 +334,7 @@ class MacroScript::Expansion {
     Level& level(unsigned depth);
     Program& compiled(std::string_view in, std::unique_ptr<Program>& uncached);
     const std::string* repetition(std::string_view zone, std::string_view area,
-                                  std::string_view macro, std::uint32_t index);
+                                  std::string_view macro, std::uint32_t index, StepMemo* memo);
     // Replaces most directives of a text: it runs in the interpreter's loop
     // itself, not as a call.
     [[gnu::always_inline]] bool replace(const DirectiveView& d, StepMemo* memo,
@@ -348,6 +375,7 @@ class MacroScript::Expansion {
     std::vector<SavedMacro> saved_;
     SeriesMemo memo_[16];
     std::vector<ProgramKey> transient_;
+    std::uint64_t number_;  // of this expansion among the script's
 };
 
 template <class Directives>
@@ -420,7 +448,18 @@ bool MacroScript::Expansion::tooLarge(Failure& f) {
 }
 
 const std::string* MacroScript::Expansion::repetition(std::string_view zone, std::string_view area,
-                                                      std::string_view macro, std::uint32_t index) {
+                                                      std::string_view macro, std::uint32_t index,
+                                                      StepMemo* memo) {
+    if (memo != nullptr) {
+        if (memo->seriesExpansion != number_ || memo->seriesZone != zone.data() ||
+            memo->seriesZoneSize != zone.size()) {
+            memo->series = s_.env_.findSeries(zone, area, macro);
+            memo->seriesExpansion = number_;
+            memo->seriesZone = zone.data();
+            memo->seriesZoneSize = zone.size();
+        }
+        return memo->series != nullptr ? memo->series->find(index) : nullptr;
+    }
     const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(area.data()) ^
                                (reinterpret_cast<std::uintptr_t>(macro.data()) >> 3);
     SeriesMemo& m = memo_[(key ^ (key >> 5)) & 15];
@@ -441,7 +480,17 @@ const std::string* MacroScript::Expansion::repetition(std::string_view zone, std
 bool MacroScript::Expansion::part(std::string_view text, std::string_view zone, TextBuilder& out,
                                   unsigned depth, Failure& f, std::string_view message) {
     Failure inner;
-    if (run(text, zone, out, depth + 1, inner))
+    bool ok;
+    if (!s_.activeAreas_.empty() && s_.outlives(text)) {
+        // A part inside a repetition is most likely expanded again: it is
+        // parsed once, like the repetition's body.
+        std::unique_ptr<Program> uncached;
+        Replay replay(compiled(text, uncached), text);
+        ok = interpret(replay, zone, out, depth + 1, inner);
+    } else {
+        ok = run(text, zone, out, depth + 1, inner);
+    }
+    if (ok)
         return true;
     // Only the outermost directive's message is shown, unless a bound was
     // hit: that message says what really went wrong.
@@ -515,7 +564,7 @@ inline bool MacroScript::Expansion::replace(const DirectiveView& d, StepMemo* me
                 return fail(f, kRepMacroFailed);
             const ActiveArea* active = activeArea(a[0], memo);
             const std::string* v =
-                active != nullptr ? repetition(zone, a[0], a[1], active->index) : nullptr;
+                active != nullptr ? repetition(zone, a[0], a[1], active->index, memo) : nullptr;
             if (v != nullptr) {
                 out.append(*v);
             } else {
@@ -568,7 +617,7 @@ bool MacroScript::Expansion::expand(const DirectiveView& d, StepMemo* memo, std:
             const ActiveArea* active = activeArea(a[0], memo);
             if (active == nullptr)
                 return fail(f, kIfRepInactive);
-            const std::string* v = repetition(zone, a[0], a[1], active->index);
+            const std::string* v = repetition(zone, a[0], a[1], active->index, memo);
             bool chooseThen = v != nullptr && IsTrueText(*v);
             return part(chooseThen ? d.thenPart : d.elsePart, zone, out, depth, f, kIfRepFailed);
         }
@@ -580,7 +629,7 @@ bool MacroScript::Expansion::expand(const DirectiveView& d, StepMemo* memo, std:
             const ActiveArea* active = activeArea(a[0], memo);
             if (active == nullptr)
                 return fail(f, kIfRepEqInactive);
-            const std::string* v = repetition(zone, a[0], a[1], active->index);
+            const std::string* v = repetition(zone, a[0], a[1], active->index, memo);
             std::string_view value = v != nullptr ? std::string_view(*v) : std::string_view();
             return part(value == a[2] ? d.thenPart : d.elsePart, zone, out, depth, f,
                         kIfRepEqFailed);

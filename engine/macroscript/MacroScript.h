@@ -202,6 +202,7 @@ class MacroScript {
     // Repetition bodies compiled once, by the text they were made from.
     std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> programs_;
     std::size_t programSteps_ = 0;
+    std::uint64_t expansions_ = 0;  // made so far, counted for their memos
     TextBuilder built_;
     ExpansionLimits limits_;
     bool outputLimitReached_ = false;

@@ -1,8 +1,11 @@
 // The macro-script services of the code assistant, through the exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "TestSupport.h"
 #include "api/EngineState.h"
@@ -149,6 +152,52 @@ TEST_F(MacroScriptExports, Substitutions) {
     ASSERT_EQ(LoadMacroScript(dir_.file("atoms.tpx").c_str()), 1);
     ASSERT_EQ(MakeMacroSubstitutions("A", buffer, sizeof buffer, 0, " "), 1);
     EXPECT_STREQ(buffer, "for (int i = 0; i < 10; ++i) {\n}\n");
+}
+
+// A text of several megabytes goes to the buffer by another copy than a
+// small one: the same rule holds, lone carriage returns dropped and the text
+// cut to the buffer, whatever the buffer's alignment.
+TEST_F(MacroScriptExports, LargeTextsFollowTheCopyRule) {
+    // Lines with lone carriage returns, and long stretches without any.
+    struct Case {
+        const char* line;
+        int repetitions;
+    };
+    const Case cases[] = {{"x\ry#TPX-REPINDEX(R)# \r\r#TPX-MACRO(v,w)#;\n", 400000},
+                          {"#TPX-MACRO(v,w)# = #TPX-REPINDEX(R)#;\n", 450000}};
+    for (const Case& c : cases) {
+        orven::test::writeFile(dir_.file("large.tpx"),
+                               "#TPX-ZONE(L)#\r#TPX-REPAREA(R," + std::to_string(c.repetitions) +
+                                   ")#" + c.line + "#TPX-ENDREPAREA(R)#end#TPX-ENDZONE(L)#");
+        ASSERT_EQ(LoadMacroScript(dir_.file("large.tpx").c_str()), 1);
+        std::string expected;
+        for (int i = 0; i < c.repetitions; ++i) {
+            expected += std::string_view(c.line).substr(0, 1) == "x"
+                            ? "xy" + std::to_string(i) + " w;\n"
+                            : "w = " + std::to_string(i) + ";\n";
+        }
+        expected += "end";
+        ASSERT_GT(expected.size(), std::size_t{4} << 20);
+
+        std::vector<char> buffer(expected.size() + 64, '#');
+        for (std::size_t offset : {0, 1, 7}) {
+            char* out = buffer.data() + offset;
+            ASSERT_EQ(MakeMacroSubstitutions("L", out, 0, 0, " "), 1);
+            EXPECT_EQ(std::strlen(out), expected.size());
+            EXPECT_TRUE(std::string_view(out) == expected) << c.line << ", offset " << offset;
+            // Cut inside a run, just before a dropped carriage return and at
+            // the very end.
+            for (std::size_t cut :
+                 {expected.size() / 2 + 3, expected.find(";\nx", expected.size() / 3) + 3,
+                  expected.size() - 1}) {
+                std::fill(buffer.begin(), buffer.end(), '#');
+                ASSERT_EQ(MakeMacroSubstitutions("L", out, static_cast<int>(cut + 1), 0, " "), 1);
+                EXPECT_TRUE(std::string_view(out) == std::string_view(expected).substr(0, cut))
+                    << c.line << ", offset " << offset << ", cut " << cut;
+                EXPECT_EQ(out[cut + 1], '#');  // nothing written past the buffer
+            }
+        }
+    }
 }
 
 TEST(MacroScriptExportsIdentifier, ConvertToIdentifier) {
