@@ -12,7 +12,7 @@ struct Page {
     const char* text;
 };
 
-const std::array<Page, 6> kPages = {{
+const std::array<Page, 7> kPages = {{
     {"generate", "generate modules into a directory, and build them",
      R"HELP(Usage: orven generate MODULE.oxa... -o DIR [options]
 
@@ -114,6 +114,33 @@ priority held in the module file. A module belongs to the unit above it.
 
 Example:
   ./OXA_Camera_project "$(orven priorities cell.oxapp --module Camera)"
+)HELP"},
+    {"app", "generate, build and run a whole application",
+     R"HELP(Usage: orven app generate APPLICATION-FILE -o DIR [generate options]
+       orven app build APPLICATION-FILE -o DIR [generate options]
+       orven app run APPLICATION-FILE -o DIR [--time SECONDS] [--port PORT]
+                                                          [--commands]
+
+generate and build take every module of the application into one directory,
+in dependency order, as "orven generate" does (build also compiles and links
+each program; the build's errors come as "file:line: error: text").
+
+run starts a naming service (omniNames) of its own on a free port of the
+loopback interface, with its data in a new temporary directory, then every
+program built in DIR with its priority string and the naming service's
+reference. Each line a program writes comes out with "[MODULE] " in front;
+lines of orven itself start with "orven: " and tell when a module is
+starting, bound and when it exited with its code. The run lasts --time
+seconds, or until SIGINT or SIGTERM; then every program gets SIGTERM, and
+SIGKILL when it has not ended 5 s later, and the naming service is stopped
+and its directory removed. Every program runs in a process group of its own
+and is killed by the system when orven dies. --commands reads commands from
+the standard input: "restart MODULE" and "stop" (the end of the input stops
+the run too).
+
+Examples:
+  orven app build examples/work_cell.oxapp -o /tmp/cell
+  orven app run examples/work_cell.oxapp -o /tmp/cell --time 20
 )HELP"},
     {"help", "describe a command",
      R"HELP(Usage: orven help [COMMAND]

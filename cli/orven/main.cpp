@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AppRun.h"
 #include "ApplicationFile.h"
 #include "EngineText.h"
 #include "Generation.h"
@@ -620,6 +621,108 @@ int runPriorities(const std::vector<std::string>& args) {
     return kOk;
 }
 
+// orven app generate|build|run APPLICATION-FILE -o DIR: generate and build
+// go the road of "orven generate" with the application's module files.
+int runApp(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        return args.empty() ? usage("app", "name generate, build or run") : printHelp("app");
+    }
+    const std::string action = args[0];
+    if (action != "generate" && action != "build" && action != "run") {
+        return usage("app", "\"" + action + "\" is not generate, build or run");
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    Runtime rt;
+    std::string problem;
+    // The application file is the first word that is not an option or its value.
+    std::size_t fileAt = rest.size();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& a = rest[i];
+        if (a == "-o" || a == "--output" || a == "--stages" || a == "--verify" || a == "--time" ||
+            a == "--port") {
+            ++i;
+        } else if (a == "--help" || a == "-h") {
+            return printHelp("app");
+        } else if (a.empty() || a[0] != '-') {
+            fileAt = i;
+            break;
+        }
+    }
+    if (fileAt == rest.size()) {
+        return usage("app", "name an application file");
+    }
+    const std::string shown = rest[fileAt];
+    frontend::Application app;
+    if (!frontend::readApplicationFile(rt.absolute(shown), app, problem)) {
+        const std::string full = rt.absolute(shown);
+        if (problem.compare(0, full.size(), full) == 0) {
+            problem = shown + problem.substr(full.size());
+        }
+        return failed(problem);
+    }
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(fileAt));
+    if (action != "run") {
+        for (const frontend::ApplicationUnit& unit : app.units) {
+            for (const frontend::ApplicationModule& module : unit.modules) {
+                rest.push_back(module.path);
+            }
+        }
+        if (action == "build") {
+            rest.push_back("--build");
+        }
+        return runGenerate(rest);
+    }
+    Arguments a;
+    if (!parseArguments(
+            rest,
+            {{"output", 'o', true}, {"time", 0, true}, {"port", 0, true}, {"commands", 0, false}},
+            a, problem)) {
+        return usage("app", problem);
+    }
+    if (!a.positional.empty()) {
+        return usage("app", "unexpected \"" + a.positional[0] + "\"");
+    }
+    const std::optional<std::string> output = a.value("output");
+    if (!output || output->empty()) {
+        return usage("app", "name the directory of the built programs with -o DIR");
+    }
+    cli::RunOptions options;
+    options.directory = rt.absolute(*output);
+    options.commands = a.has("commands");
+    if (const auto time = a.value("time")) {
+        char* end = nullptr;
+        options.seconds = std::strtod(time->c_str(), &end);
+        if (time->empty() || *end != '\0' || !(options.seconds > 0) || options.seconds > 1e7) {
+            return usage("app", "--time takes a number of seconds above 0");
+        }
+    }
+    if (const auto port = a.value("port")) {
+        char* end = nullptr;
+        const long p = std::strtol(port->c_str(), &end, 10);
+        if (port->empty() || *end != '\0' || p < 1 || p > 65535) {
+            return usage("app", "--port takes a number from 1 to 65535");
+        }
+        options.port = static_cast<int>(p);
+    }
+    if (!rt.start(problem)) {
+        return failed(problem);
+    }
+    std::vector<frontend::ModulePriorities> rows;
+    int used = 0;
+    if (!frontend::calculatePriorities(app, rows, used, problem)) {
+        return failed(problem);
+    }
+    std::vector<cli::RunProgram> programs;
+    for (const frontend::ModulePriorities& row : rows) {
+        programs.push_back(
+            {row.module,
+             (fs::path(options.directory) / (frontend::moduleStem(row.module) + "_project"))
+                 .string(),
+             row.priorities});
+    }
+    return cli::runPrograms(programs, options);
+}
+
 int runHelp(const std::vector<std::string>& args) {
     if (args.empty()) {
         return writeOut(generalHelp()) ? kOk : kFailed;
@@ -661,6 +764,9 @@ int run(int argc, char** argv) {
     }
     if (command == "priorities") {
         return runPriorities(args);
+    }
+    if (command == "app") {
+        return runApp(args);
     }
     if (command == "help") {
         return runHelp(args);
