@@ -1,0 +1,124 @@
+// "orven app": the usage problems, and a run of stand-in programs against
+// the naming service orven starts for them: output prefixed by module, the
+// moments a module is starting, bound and exited, and nothing left running
+// afterwards, even of a program that ignores SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <regex>
+
+#include "CliTestSupport.h"
+
+using namespace orven::clitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string text = "application Cell\nunit U\n";
+        for (const char* f : {"camera.oxa", "robot_arm.oxa", "cell_supervisor.oxa"}) {
+            text += "module " + sourceDir() + "/examples/" + f + "\n";
+        }
+        writeFile(user.path() + "/cell.oxapp", text);
+        fs::create_directory(user.path() + "/out");
+    }
+    Result orvenHere(const std::vector<std::string>& args) {
+        return runOrven(args, user.path(), {"ORVEN_WORKDIR=" + work.path()});
+    }
+    // A stand-in program: says it is bound, with its arguments, writes its
+    // process number to PID_<name>, and on SIGTERM ends (or ignores it).
+    void standIn(const std::string& stem, bool ignoresTerm) {
+        const std::string path = user.path() + "/out/OXA_" + stem + "_project";
+        writeFile(path,
+                  "#!/bin/sh\n"
+                  "echo $$ > PID_" +
+                      stem + "\n" +
+                      (ignoresTerm ? "trap '' TERM\n" : "trap 'echo ending; exit 0' TERM\n") +
+                      "echo \"started: bound as \\\"" + stem +
+                      "\\\" with $*\"\n"
+                      "echo 'a line to the errors' >&2\n"
+                      "while :; do sleep 0.05; done\n");
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    TempDir user;
+    TempDir work;
+};
+
+TEST_F(AppCommand, UsageProblemsSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"app"}, 2, "name generate, build or run"},
+        {{"app", "fly", "cell.oxapp"}, 2, "\"fly\" is not generate, build or run"},
+        {{"app", "run", "-o", "out"}, 2, "name an application file"},
+        {{"app", "run", "missing.oxapp", "-o", "out"},
+         1,
+         "missing.oxapp: no such application file"},
+        {{"app", "run", "cell.oxapp"}, 2, "-o DIR"},
+        {{"app", "run", "cell.oxapp", "-o", "out", "--time", "0"}, 2, "--time takes"},
+        {{"app", "run", "cell.oxapp", "-o", "out", "--time", "soon"}, 2, "--time takes"},
+        {{"app", "run", "cell.oxapp", "-o", "out", "--port", "70000"}, 2, "--port takes"},
+        {{"app", "run", "cell.oxapp", "-o", "out", "extra"}, 2, "unexpected \"extra\""},
+        {{"app", "run", "cell.oxapp", "-o", "out", "--time", "1"},
+         1,
+         "build the application first"},
+        {{"app", "build", "cell.oxapp"}, 2, "-o DIR"},
+    };
+    for (const Case& c : cases) {
+        const Result r = orvenHere(c.args);
+        std::string line;
+        for (const std::string& a : c.args) {
+            line += a + " ";
+        }
+        EXPECT_EQ(r.exit, c.exit) << line << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << line << "\n" << r.err;
+    }
+}
+
+TEST_F(AppCommand, RunStartsEveryProgramAndLeavesNothingBehind) {
+    if (std::system("command -v omniNames > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "omniNames is not installed";
+    }
+    standIn("Camera", false);
+    standIn("Robot_Arm", false);
+    standIn("Cell_Supervisor", true);
+    const Result r = orvenHere({"app", "run", "cell.oxapp", "-o", "out", "--time", "1.5"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    const std::string& out = r.out;
+    const std::regex naming(
+        "orven: naming service (NameService=corbaloc::127\\.0\\.0\\.1:[0-9]+/NameService)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, naming)) << out;
+    const std::string reference = m[1];
+    for (const char* module : {"Camera", "Robot Arm", "Cell Supervisor"}) {
+        const std::string name = module;
+        EXPECT_NE(out.find("orven: " + name + ": starting (process "), std::string::npos) << out;
+        EXPECT_NE(out.find("orven: " + name + ": bound"), std::string::npos) << out;
+        EXPECT_NE(out.find("[" + name + "] a line to the errors"), std::string::npos) << out;
+    }
+    // Each program got its priority string and the naming reference.
+    EXPECT_NE(out.find("[Camera] started: bound as \"Camera\" with "
+                       "M5:9,G0S0:*,G0S1:7,G1S0:*,G1S1:*,G1S2:*,G1S3:6,G1S4:*,G1S5:* -ORBInitRef " +
+                       reference),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[Camera] ending"), std::string::npos) << out;
+    EXPECT_NE(out.find("orven: Camera: exited with 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("orven: Cell Supervisor: did not stop in time, killed"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("orven: Cell Supervisor: exited with 137"), std::string::npos) << out;
+    for (const char* stem : {"Camera", "Robot_Arm", "Cell_Supervisor"}) {
+        const pid_t pid = std::stoi(readFile(user.path() + "/out/PID_" + stem));
+        EXPECT_EQ(::kill(pid, 0), -1) << stem << " still runs";
+        EXPECT_EQ(errno, ESRCH);
+    }
+}
+
+}  // namespace
