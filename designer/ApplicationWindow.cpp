@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "ApplicationRun.h"
 #include "Interaction.h"
 #include "SystemDiagram.h"
 
@@ -60,6 +61,9 @@ ApplicationWindow::ApplicationWindow(Interaction& interaction, QWidget* parent)
     priorities_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tabs_->addTab(buildDiagramPage(), QStringLiteral("Diagram"));
     tabs_->addTab(priorities_, QStringLiteral("Priorities"));
+    run_ = new ApplicationRun(
+        ui_, [this] { return scratchFile(QStringLiteral("Application")); }, tabs_);
+    tabs_->addTab(run_, QStringLiteral("Build and run"));
     split->addWidget(tabs_);
     split->setStretchFactor(1, 3);
     setCentralWidget(split);
@@ -548,22 +552,31 @@ QString ApplicationWindow::priorityString(const QString& module) const {
 // The calculation runs in an orven process of its own: the engine's
 // calculation reads every module file of the application, which would
 // replace the module being designed in this process.
-bool ApplicationWindow::calculatePriorities() {
-    clearPriorities();
-    QTemporaryDir scratch;
+QString ApplicationWindow::scratchFile(const QString& title) {
+    if (!scratch_ || !scratch_->isValid()) {
+        scratch_ = std::make_unique<QTemporaryDir>();
+    }
     std::string text;
     std::string error;
-    if (!scratch.isValid() ||
+    if (!scratch_->isValid() ||
         !frontend::applicationText(application_, std::string(), text, error)) {
-        warn(QStringLiteral("Calculate priorities"),
-             error.empty() ? QStringLiteral("No scratch directory") : shown(error));
-        return false;
+        warn(title, error.empty() ? QStringLiteral("No scratch directory") : shown(error));
+        return {};
     }
-    const QString file = scratch.filePath(QStringLiteral("application.oxapp"));
+    const QString file = scratch_->filePath(QStringLiteral("application.oxapp"));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(text.data(), static_cast<qint64>(text.size())) < 0 || !out.commit()) {
-        warn(QStringLiteral("Calculate priorities"), QStringLiteral("No scratch file"));
+        warn(title, QStringLiteral("No scratch file"));
+        return {};
+    }
+    return file;
+}
+
+bool ApplicationWindow::calculatePriorities() {
+    clearPriorities();
+    const QString file = scratchFile(QStringLiteral("Calculate priorities"));
+    if (file.isEmpty()) {
         return false;
     }
     const ToolResult result = runOrven({QStringLiteral("priorities"), file});
@@ -636,6 +649,17 @@ void ApplicationWindow::closeEvent(QCloseEvent* event) {
     if (!keepChanges()) {
         event->ignore();
         return;
+    }
+    // Nothing of the application stays running once its window is closed.
+    if (run_->phase() != ApplicationRun::Phase::Idle) {
+        if (ui_.question(kTitle, QStringLiteral("Stop the application's programs and tools?"),
+                         Buttons::OkCancel, Icon::Question) != Answer::Ok) {
+            event->ignore();
+            return;
+        }
+        run_->cancel();
+        run_->stopAll();
+        run_->waitForIdle(30000);
     }
     event->accept();
 }

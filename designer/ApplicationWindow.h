@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 #include <vector>
 
 #include "ApplicationFile.h"
@@ -18,6 +20,7 @@ class QTreeWidgetItem;
 
 namespace orven::designer {
 
+class ApplicationRun;
 class Interaction;
 class SystemDiagram;
 
@@ -30,6 +33,7 @@ class ApplicationWindow : public QMainWindow {
     const QString& filePath() const { return path_; }
     bool modified() const { return modified_; }
     SystemDiagram* diagram() const { return diagram_; }
+    ApplicationRun* runPage() const { return run_; }
     QTabWidget* tabs() const { return tabs_; }
     QTreeWidget* moduleTree() const { return modules_; }
     QTreeWidget* priorityTree() const { return priorities_; }
@@ -79,6 +83,9 @@ class ApplicationWindow : public QMainWindow {
     void clearPriorities();
     bool keepChanges();
     void warn(const QString& title, const QString& text);
+    // The application as a file for orven (module paths absolute), written
+    // into the window's scratch directory; empty after telling the problem.
+    QString scratchFile(const QString& title);
 
     Interaction& ui_;
     frontend::Application application_;
@@ -94,6 +101,8 @@ class ApplicationWindow : public QMainWindow {
     QTreeWidget* priorities_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     SystemDiagram* diagram_ = nullptr;
+    ApplicationRun* run_ = nullptr;
+    std::unique_ptr<QTemporaryDir> scratch_;
 };
 
 }  // namespace orven::designer

@@ -12,7 +12,7 @@ struct Page {
     const char* text;
 };
 
-const std::array<Page, 7> kPages = {{
+const std::array<Page, 8> kPages = {{
     {"generate", "generate modules into a directory, and build them",
      R"HELP(Usage: orven generate MODULE.oxa... -o DIR [options]
 
@@ -141,6 +141,26 @@ the run too).
 Examples:
   orven app build examples/work_cell.oxapp -o /tmp/cell
   orven app run examples/work_cell.oxapp -o /tmp/cell --time 20
+)HELP"},
+    {"call", "send one request to a running module",
+     R"HELP(Usage: orven call MODULE SERVICE [VALUE...] (--module-file FILE | --application FILE)
+                  [--naming REFERENCE] [--timeout SECONDS]
+
+Sends one request of a regular service of a running module, found through
+the naming service, and prints its status, the time it took and its output
+data ("name = value", one a line). The values are the service's input data,
+in the order of its data definitions, which the module's file gives (named
+directly, or found by the module's name among the modules of an application
+file). Numbers, true/false, one character, or text.
+--naming takes HOST:PORT, a corbaloc or IOR reference, or
+"NameService=REFERENCE" (the line "orven app run" prints); without it
+$ORVEN_NAMING, else 127.0.0.1:2809. --timeout: 10 s by default.
+Exit status: 0 answered, 1 the request failed (the reason is printed),
+2 a bad value or use.
+
+Example:
+  orven call "Robot Arm" moveTo 0.3 0.1 0.2 --application work_cell.oxapp \
+      --naming 127.0.0.1:2809
 )HELP"},
     {"help", "describe a command",
      R"HELP(Usage: orven help [COMMAND]

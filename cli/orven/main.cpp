@@ -18,6 +18,7 @@
 
 #include "AppRun.h"
 #include "ApplicationFile.h"
+#include "Call.h"
 #include "EngineText.h"
 #include "Generation.h"
 #include "Help.h"
@@ -723,6 +724,114 @@ int runApp(const std::vector<std::string>& args) {
     return cli::runPrograms(programs, options);
 }
 
+// orven call MODULE SERVICE [VALUE...]: the values may be negative numbers,
+// so only the named options are taken as options.
+int runCall(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            return printHelp("call");
+        }
+        if (a == "--") {
+            positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                              args.end());
+            break;
+        }
+        if (a == "--naming" || a == "--module-file" || a == "--application" || a == "--timeout") {
+            if (i + 1 >= args.size()) {
+                return usage("call", a + " needs a value");
+            }
+            values[a] = args[++i];
+            continue;
+        }
+        if (a.rfind("--", 0) == 0) {
+            return usage("call", "unknown option " + a);
+        }
+        positional.push_back(a);
+    }
+    if (positional.size() < 2) {
+        return usage("call", "name the module and its service");
+    }
+    cli::CallRequest request;
+    request.module = positional[0];
+    request.service = positional[1];
+    request.arguments.assign(positional.begin() + 2, positional.end());
+    std::string naming = values.count("--naming") != 0 ? values["--naming"] : "";
+    if (naming.empty()) {
+        const char* fromEnvironment = std::getenv("ORVEN_NAMING");
+        naming = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment
+                                                                        : "127.0.0.1:2809";
+    }
+    if (naming.rfind("NameService=", 0) == 0) {
+        request.naming = naming;
+    } else if (naming.rfind("corbaloc:", 0) == 0 || naming.rfind("IOR:", 0) == 0) {
+        request.naming = "NameService=" + naming;
+    } else {
+        request.naming = "NameService=corbaloc::" + naming + "/NameService";
+    }
+    if (values.count("--timeout") != 0) {
+        char* end = nullptr;
+        request.timeout = std::strtod(values["--timeout"].c_str(), &end);
+        if (*end != '\0' || !(request.timeout > 0) || request.timeout > 3600) {
+            return usage("call", "--timeout takes seconds from above 0 to 3600");
+        }
+    }
+    Runtime rt;
+    std::vector<std::string> files;
+    std::string problem;
+    if (values.count("--module-file") != 0) {
+        files.push_back(rt.absolute(values["--module-file"]));
+    } else if (values.count("--application") != 0) {
+        frontend::Application app;
+        if (!frontend::readApplicationFile(rt.absolute(values["--application"]), app, problem)) {
+            return failed(problem);
+        }
+        for (const frontend::ApplicationUnit& unit : app.units) {
+            for (const frontend::ApplicationModule& module : unit.modules) {
+                files.push_back(module.path);
+            }
+        }
+    } else {
+        return usage("call",
+                     "name the module's file (--module-file FILE) or its application "
+                     "(--application FILE): its data definitions give the types of the values");
+    }
+    if (!rt.start(problem)) {
+        return failed(problem);
+    }
+    bool found = false;
+    for (const std::string& file : files) {
+        if (!load(file, file, problem)) {
+            return failed(problem);
+        }
+        if (frontend::currentModuleName() != request.module) {
+            continue;
+        }
+        found = true;
+        const frontend::ModuleDoc doc = frontend::readCurrentModule("");
+        for (const frontend::GroupDoc& group : doc.groups) {
+            for (const frontend::ServiceDoc& service : group.services) {
+                if (service.name != request.service) {
+                    continue;
+                }
+                if (service.type != 0) {
+                    return failed(request.service + " of " + request.module +
+                                  " handles events; only regular services can be called");
+                }
+                request.inputs = service.input.text;
+                request.outputs = service.output.text;
+                DeleteCurrentOXAModule();
+                return cli::callService(request);
+            }
+        }
+        return failed(request.module + " has no service \"" + request.service + "\"");
+    }
+    return failed(found ? problem
+                        : "no module named \"" + request.module + "\" in the files named");
+}
+
 int runHelp(const std::vector<std::string>& args) {
     if (args.empty()) {
         return writeOut(generalHelp()) ? kOk : kFailed;
@@ -764,6 +873,9 @@ int run(int argc, char** argv) {
     }
     if (command == "priorities") {
         return runPriorities(args);
+    }
+    if (command == "call") {
+        return runCall(args);
     }
     if (command == "app") {
         return runApp(args);
