@@ -122,6 +122,8 @@ ApplicationRun::ApplicationRun(Interaction& interaction, std::function<QString()
 
 ApplicationRun::~ApplicationRun() {
     if (child_ != nullptr && child_->state() != QProcess::NotRunning) {
+        // Nothing of this page is told any more while it goes.
+        child_->disconnect(this);
         // orven stops its programs on SIGTERM; it is killed when it takes too long.
         signalGroup(SIGTERM);
         if (!child_->waitForFinished(8000)) {

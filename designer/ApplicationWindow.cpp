@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "ApplicationRun.h"
+#include "CommandPane.h"
 #include "Interaction.h"
 #include "SystemDiagram.h"
 
@@ -64,11 +65,35 @@ ApplicationWindow::ApplicationWindow(Interaction& interaction, QWidget* parent)
     run_ = new ApplicationRun(
         ui_, [this] { return scratchFile(QStringLiteral("Application")); }, tabs_);
     tabs_->addTab(run_, QStringLiteral("Build and run"));
+    command_ = new CommandPane(
+        [this] {
+            CommandPane::Target t;
+            t.naming = run_->namingReference();
+            t.modules = infos_;
+            if (!t.naming.isEmpty()) {
+                t.applicationFile = scratchFile(QStringLiteral("Command"));
+            }
+            for (const QString& m : run_->modules()) {
+                if (run_->status(m) == QLatin1String("bound")) {
+                    t.running << m;
+                }
+            }
+            return t;
+        },
+        tabs_);
+    tabs_->addTab(command_, QStringLiteral("Command"));
+    connect(run_, &ApplicationRun::statusChanged, command_, &CommandPane::refresh);
     split->addWidget(tabs_);
     split->setStretchFactor(1, 3);
     setCentralWidget(split);
     resize(1200, 760);
     newApplication();
+}
+
+ApplicationWindow::~ApplicationWindow() {
+    // The run page goes first, while the pages it tells are all there.
+    delete run_;
+    run_ = nullptr;
 }
 
 void ApplicationWindow::buildMenus() {

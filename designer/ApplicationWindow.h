@@ -21,6 +21,7 @@ class QTreeWidgetItem;
 namespace orven::designer {
 
 class ApplicationRun;
+class CommandPane;
 class Interaction;
 class SystemDiagram;
 
@@ -28,12 +29,15 @@ class ApplicationWindow : public QMainWindow {
     Q_OBJECT
   public:
     ApplicationWindow(Interaction& interaction, QWidget* parent = nullptr);
+    // Stops whatever of the application still runs.
+    ~ApplicationWindow() override;
 
     const frontend::Application& application() const { return application_; }
     const QString& filePath() const { return path_; }
     bool modified() const { return modified_; }
     SystemDiagram* diagram() const { return diagram_; }
     ApplicationRun* runPage() const { return run_; }
+    CommandPane* commandPage() const { return command_; }
     QTabWidget* tabs() const { return tabs_; }
     QTreeWidget* moduleTree() const { return modules_; }
     QTreeWidget* priorityTree() const { return priorities_; }
@@ -102,6 +106,7 @@ class ApplicationWindow : public QMainWindow {
     QTabWidget* tabs_ = nullptr;
     SystemDiagram* diagram_ = nullptr;
     ApplicationRun* run_ = nullptr;
+    CommandPane* command_ = nullptr;
     std::unique_ptr<QTemporaryDir> scratch_;
 };
 
