@@ -375,6 +375,12 @@ void ApplicationRun::setStatus(const QString& module, const QString& status) {
     emit statusChanged(module, status);
 }
 
+void ApplicationRun::showLog(const QString& module) {
+    if (QPlainTextEdit* log = logs_.value(module)) {
+        logTabs_->setCurrentWidget(log);
+    }
+}
+
 QString ApplicationRun::status(const QString& module) const {
     return status_.value(module);
 }

@@ -52,6 +52,8 @@ class ApplicationRun : public QWidget {
     QString status(const QString& module) const;  // "starting", "bound", "exited with N"
     QStringList modules() const { return order_; }
     QString log(const QString& module) const;
+    // Brings the log of a module to the front.
+    void showLog(const QString& module);
     QString namingReference() const { return naming_; }
     QListWidget* errorList() const { return errors_; }
     QProgressBar* progress() const { return progress_; }

@@ -85,6 +85,7 @@ ApplicationWindow::ApplicationWindow(Interaction& interaction, QWidget* parent)
     connect(run_, &ApplicationRun::statusChanged, command_, &CommandPane::refresh);
     split->addWidget(tabs_);
     split->setStretchFactor(1, 3);
+    split->setSizes({380, 820});
     setCentralWidget(split);
     resize(1200, 760);
     newApplication();

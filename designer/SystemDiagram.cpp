@@ -1,5 +1,6 @@
 #include "SystemDiagram.h"
 
+#include <QGraphicsPathItem>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -78,14 +79,25 @@ std::vector<int> layers(const std::vector<ModuleInfo>& modules) {
     return layer;
 }
 
-void addArrow(QGraphicsScene* scene, QPointF from, QPointF to, const QColor& colour, bool dashed,
+// A line through the points with a head at the last one and the label
+// beside its longest part.
+void addArrow(QGraphicsScene* scene, const QPolygonF& points, const QColor& colour, bool dashed,
               const QString& label) {
     QPen pen(colour, 2);
     if (dashed) {
         pen.setStyle(Qt::DashLine);
     }
-    scene->addLine(QLineF(from, to), pen)->setZValue(-1);
-    const QLineF line(to, from);
+    QPainterPath path(points.first());
+    QLineF longest(points[0], points[1]);
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        path.lineTo(points[i]);
+        if (QLineF(points[i - 1], points[i]).length() > longest.length()) {
+            longest = QLineF(points[i - 1], points[i]);
+        }
+    }
+    scene->addPath(path, pen)->setZValue(-1);
+    const QPointF to = points.last();
+    const QLineF line(to, points[points.size() - 2]);
     const double angle = qDegreesToRadians(line.angle());
     const double size = 11;
     auto corner = [&](double turn) {
@@ -97,8 +109,7 @@ void addArrow(QGraphicsScene* scene, QPointF from, QPointF to, const QColor& col
     if (!label.isEmpty()) {
         QGraphicsSimpleTextItem* text = scene->addSimpleText(label);
         text->setBrush(colour);
-        const QPointF middle = (from + to) / 2;
-        text->setPos(middle + QPointF(6, -text->boundingRect().height() / 2));
+        text->setPos(longest.center() + QPointF(6, -text->boundingRect().height() / 2));
     }
 }
 
@@ -162,25 +173,38 @@ void SystemDiagram::setModules(const std::vector<ModuleInfo>& modules) {
         }
         return nullptr;
     };
-    // Requests leave a box on its left half, events on its right half, so
-    // that the two arrows between a pair of modules stay apart.
-    auto ends = [](const QRectF& from, const QRectF& to, double shift) {
-        QPointF a = from.center() + QPointF(shift, 0);
-        QPointF b = to.center() + QPointF(shift, 0);
-        if (to.bottom() <= from.top()) {
-            a.setY(from.top());
-            b.setY(to.bottom());
-        } else if (to.top() >= from.bottom()) {
-            a.setY(from.bottom());
-            b.setY(to.top());
-        } else if (to.left() >= from.right()) {
-            a = QPointF(from.right(), from.center().y() + shift / 2);
-            b = QPointF(to.left(), to.center().y() + shift / 2);
+    // Between neighbouring layers an arrow goes straight, requests on the
+    // left half of the boxes and events on the right half, so that the two
+    // arrows of a pair of modules stay apart. An arrow that passes a layer
+    // goes round the boxes: requests on the left, events on the right, each
+    // in a lane of its own.
+    double leftmost = 0;
+    double rightmost = 0;
+    for (const Box& b : boxes_) {
+        const QRectF r = b.item->rect();
+        leftmost = b.item == boxes_.front().item ? r.left() : std::min(leftmost, r.left());
+        rightmost = b.item == boxes_.front().item ? r.right() : std::max(rightmost, r.right());
+    }
+    int leftLanes = 0;
+    int rightLanes = 0;
+    auto route = [&](const Box& from, const Box& to, bool event) {
+        const QRectF a = from.item->rect();
+        const QRectF b = to.item->rect();
+        const double shift = event ? 30 : -30;
+        QPolygonF points;
+        if (std::abs(from.layer - to.layer) == 1) {
+            const bool up = b.bottom() <= a.top();
+            points << QPointF(a.center().x() + shift, up ? a.top() : a.bottom())
+                   << QPointF(b.center().x() + shift, up ? b.bottom() : b.top());
         } else {
-            a = QPointF(from.left(), from.center().y() + shift / 2);
-            b = QPointF(to.right(), to.center().y() + shift / 2);
+            const double lane =
+                event ? rightmost + 30 + 18 * rightLanes++ : leftmost - 30 - 18 * leftLanes++;
+            const double ay = a.center().y() + (event ? 10 : -10);
+            const double by = b.center().y() + (event ? 10 : -10);
+            points << QPointF(event ? a.right() : a.left(), ay) << QPointF(lane, ay)
+                   << QPointF(lane, by) << QPointF(event ? b.right() : b.left(), by);
         }
-        return std::pair{a, b};
+        return points;
     };
     for (const ModuleInfo& m : modules) {
         const Box* self = find(m.name);
@@ -190,8 +214,8 @@ void SystemDiagram::setModules(const std::vector<ModuleInfo>& modules) {
                 continue;
             }
             arrows_.push_back({m.name, d, ArrowKind::Request, QString()});
-            const auto [a, b] = ends(self->item->rect(), other->item->rect(), -30);
-            addArrow(scene(), a, b, QColor(0x1f, 0x4e, 0x9a), false, QString());
+            addArrow(scene(), route(*self, *other, false), QColor(0x1f, 0x4e, 0x9a), false,
+                     QString());
         }
         QHash<QString, QStringList> signalsFrom;
         QStringList producers;
@@ -208,9 +232,15 @@ void SystemDiagram::setModules(const std::vector<ModuleInfo>& modules) {
             }
             const QString label = signalsFrom[producer].join(QStringLiteral(", "));
             arrows_.push_back({producer, m.name, ArrowKind::Event, label});
-            const auto [a, b] = ends(other->item->rect(), self->item->rect(), 30);
-            addArrow(scene(), a, b, QColor(0xc0, 0x60, 0x00), true, label);
+            addArrow(scene(), route(*other, *self, true), QColor(0xc0, 0x60, 0x00), true, label);
         }
+    }
+    if (!boxes_.empty()) {
+        QGraphicsSimpleTextItem* legend = scene()->addSimpleText(QStringLiteral(
+            "Solid blue: requests (requester to provider).  Dashed orange: beta events and "
+            "notifications (producer to handler)."));
+        legend->setBrush(QColor(0x55, 0x55, 0x55));
+        legend->setPos(leftmost, kMargin - legend->boundingRect().height() - 12);
     }
     scene()->setSceneRect(
         scene()->itemsBoundingRect().adjusted(-kMargin, -kMargin, kMargin, kMargin));

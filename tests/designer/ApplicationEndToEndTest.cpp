@@ -170,6 +170,7 @@ TEST_F(ApplicationEndToEnd, BuildRunCommandAndStopTheExampleFromTheWindow) {
         QStringLiteral("Camera.grabFrame(0.5) -> status: answered")))
         << command->history().join("\n").toStdString();
     window->tabs()->setCurrentWidget(run);
+    run->showLog(QStringLiteral("Camera"));
     screenshot(window.get(), QStringLiteral("application-running"));
 
     // One module restarted, then everything stopped.
