@@ -6,7 +6,6 @@
 // left at the end. With ORVEN_SCREENSHOT_DIR set, pictures of the diagram
 // and of the running application are written there.
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -15,6 +14,7 @@
 #include <QTest>
 
 #include "ApplicationRun.h"
+#include "ApplicationTestSupport.h"
 #include "ApplicationWindow.h"
 #include "CommandPane.h"
 #include "DesignerFixture.h"
@@ -22,30 +22,6 @@
 
 namespace orven::designer::test {
 namespace {
-
-// Processes whose command line holds the text.
-QStringList processesWith(const QString& text) {
-    QStringList found;
-    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString dir = it.next();
-        bool number = false;
-        QFileInfo(dir).fileName().toInt(&number);
-        if (!number) {
-            continue;
-        }
-        QFile cmdline(dir + QStringLiteral("/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        QByteArray line = cmdline.readAll();
-        line.replace('\0', ' ');
-        if (line.contains(text.toUtf8())) {
-            found << QFileInfo(dir).fileName() + QLatin1Char(' ') + QString::fromUtf8(line);
-        }
-    }
-    return found;
-}
 
 void screenshot(QWidget* window, const QString& name) {
     const QString dir = qEnvironmentVariable("ORVEN_SCREENSHOT_DIR");

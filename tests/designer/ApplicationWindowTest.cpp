@@ -6,11 +6,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "ApplicationRun.h"
+#include "ApplicationTestSupport.h"
 #include "ApplicationWindow.h"
 #include "DesignerFixture.h"
 #include "SystemDiagram.h"
@@ -327,6 +330,26 @@ TEST_F(ApplicationWindowTest, PrioritiesOfTheWholeApplication) {
     const QString supervisor = window_->priorityString(QStringLiteral("Cell Supervisor"));
     EXPECT_FALSE(supervisor.startsWith(QStringLiteral("M0:"))) << supervisor.toStdString();
     EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
+// Cancel stops the build with the tools it runs, and says so.
+TEST_F(ApplicationWindowTest, CancelStopsTheRunningBuild) {
+    ASSERT_TRUE(window_->openFile(example(QStringLiteral("work_cell.oxapp"))));
+    ApplicationRun* run = window_->runPage();
+    const QString out = dir_.filePath(QStringLiteral("cancelled"));
+    run->setOutputDirectory(out);
+    press("BuildAll");
+    ASSERT_EQ(run->phase(), ApplicationRun::Phase::Building);
+    // Well into the first module's build.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run->progress()->value() >= 3; }, 60000));
+    QTest::qWait(500);
+    press("CancelBuild");
+    ASSERT_TRUE(run->waitForIdle(15000));
+    EXPECT_TRUE(processesWith(out).isEmpty()) << processesWith(out).join("\n").toStdString();
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Build all|"))) << boxes[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/OXA_Cell_Supervisor_project")));
 }
 
 // The main window opens the application window from its Tools menu, and a

@@ -6,8 +6,11 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <thread>
 
 #include "CliTestSupport.h"
 
@@ -15,6 +18,25 @@ using namespace orven::clitest;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether the process runs (a zombie waiting for its reaper does not).
+bool alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) {
+        return false;
+    }
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// Waits at most five seconds for the process to end.
+bool ends(pid_t pid) {
+    for (int i = 0; i < 100 && alive(pid); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return !alive(pid);
+}
 
 class AppCommand : public ::testing::Test {
   protected:
@@ -136,8 +158,30 @@ TEST_F(AppCommand, RunStartsEveryProgramAndLeavesNothingBehind) {
     EXPECT_NE(out.find("orven: Cell Supervisor: exited with 137"), std::string::npos) << out;
     for (const char* stem : {"Camera", "Robot_Arm", "Cell_Supervisor"}) {
         const pid_t pid = std::stoi(readFile(user.path() + "/out/PID_" + stem));
-        EXPECT_EQ(::kill(pid, 0), -1) << stem << " still runs";
-        EXPECT_EQ(errno, ESRCH);
+        EXPECT_FALSE(alive(pid)) << stem << " still runs";
+    }
+}
+
+// When orven itself dies (killed, as a crash would), the system ends its
+// programs too.
+TEST_F(AppCommand, ProgramsDieWithOrven) {
+    if (std::system("command -v omniNames > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "omniNames is not installed";
+    }
+    standIn("Camera", false);
+    standIn("Robot_Arm", false);
+    standIn("Cell_Supervisor", true);
+    const std::string script = "'" + orvenProgram() +
+                               "' app run cell.oxapp -o out --time 60 > run.log 2>&1 & orven=$!\n"
+                               "for i in $(seq 100); do grep -q 'Cell Supervisor: bound' run.log "
+                               "&& break; sleep 0.1; done\n"
+                               "kill -KILL $orven; wait $orven; sleep 1\n";
+    const Result r = run({"/bin/sh", "-c", script}, user.path(), {"ORVEN_WORKDIR=" + work.path()});
+    const std::string log = readFile(user.path() + "/run.log");
+    ASSERT_NE(log.find("Cell Supervisor: bound"), std::string::npos) << log << r.err;
+    for (const char* stem : {"Camera", "Robot_Arm", "Cell_Supervisor"}) {
+        const pid_t pid = std::stoi(readFile(user.path() + "/out/PID_" + stem));
+        EXPECT_TRUE(ends(pid)) << stem << " outlived orven";
     }
 }
 
