@@ -260,8 +260,10 @@ int runPrograms(const std::vector<RunProgram>& programs, const RunOptions& optio
             return 1;
         }
     }
-    char scratch[] = "/tmp/orven-names-XXXXXX";
-    if (::mkdtemp(scratch) == nullptr) {
+    // In $TMPDIR when set: a run killed outright leaves its directory there.
+    std::error_code tempError;
+    std::string scratch = (fs::temp_directory_path(tempError) / "orven-names-XXXXXX").string();
+    if (tempError || ::mkdtemp(scratch.data()) == nullptr) {
         std::fprintf(stderr, "orven: no directory for the naming service\n");
         return 1;
     }

@@ -176,7 +176,10 @@ TEST_F(AppCommand, ProgramsDieWithOrven) {
                                "for i in $(seq 100); do grep -q 'Cell Supervisor: bound' run.log "
                                "&& break; sleep 0.1; done\n"
                                "kill -KILL $orven; wait $orven; sleep 1\n";
-    const Result r = run({"/bin/sh", "-c", script}, user.path(), {"ORVEN_WORKDIR=" + work.path()});
+    // The naming service's directory, which a killed orven cannot remove,
+    // goes with the test's.
+    const Result r = run({"/bin/sh", "-c", script}, user.path(),
+                         {"ORVEN_WORKDIR=" + work.path(), "TMPDIR=" + user.path()});
     const std::string log = readFile(user.path() + "/run.log");
     ASSERT_NE(log.find("Cell Supervisor: bound"), std::string::npos) << log << r.err;
     for (const char* stem : {"Camera", "Robot_Arm", "Cell_Supervisor"}) {
