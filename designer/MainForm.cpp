@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ApplicationWindow.h"
 #include "Engine.h"
 #include "GenerationPage.h"
 #include "Pages.h"
@@ -98,6 +99,9 @@ void MainForm::buildMenus() {
     toolsExtractDsp_ =
         addEntry(tools, "Toolsmenu_extractexternaldsp", "&Extract external code from .DSP...");
     toolsTransformer_ = addEntry(tools, "Toolsmenu_transformer", "&Transform .oxa formats...");
+    tools->addSeparator();
+    connect(addEntry(tools, "Toolsmenu_application", "&Application..."), &QAction::triggered, this,
+            &MainForm::showApplicationWindow);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpmenu"));
@@ -723,6 +727,26 @@ void MainForm::loadModuleFromFile(const QString& path) {
         return;
     }
     transformAndReload(path);
+}
+
+void MainForm::openModuleFile(const QString& path) {
+    if (closeModuleAsking(true)) {
+        loadModuleFromFile(path);
+        raise();
+        activateWindow();
+    }
+}
+
+ApplicationWindow* MainForm::showApplicationWindow() {
+    if (applicationWindow_ == nullptr) {
+        applicationWindow_ = new ApplicationWindow(routines_.interaction(), this);
+        applicationWindow_->setWindowFlag(Qt::Window);
+        connect(applicationWindow_, &ApplicationWindow::openModuleRequested, this,
+                &MainForm::openModuleFile);
+    }
+    applicationWindow_->show();
+    applicationWindow_->raise();
+    return applicationWindow_;
 }
 
 void MainForm::transformAndReload(const QString& path) {

@@ -57,6 +57,8 @@ class SplashWindow;
 struct EditorContext;
 class TextBox;
 
+class ApplicationWindow;
+
 class MainForm : public QMainWindow {
     Q_OBJECT
   public:
@@ -118,6 +120,11 @@ class MainForm : public QMainWindow {
     // Loads the file as the current module (the part of the load command
     // after the file dialog).
     void loadModuleFromFile(const QString& path);
+    // Opens the module file in this window, after closing the current module
+    // (asking about its changes); the application window asks for it.
+    void openModuleFile(const QString& path);
+    // The application window (made at its first use).
+    ApplicationWindow* showApplicationWindow();
     bool saveModule();
     bool saveModuleAs();
     void closeModule() { closeModuleAsking(true); }
@@ -228,6 +235,7 @@ class MainForm : public QMainWindow {
     QAction* toolsCompact_ = nullptr;
     QAction* toolsExtractDsp_ = nullptr;
     QAction* toolsTransformer_ = nullptr;
+    ApplicationWindow* applicationWindow_ = nullptr;
     QMenu* popupGroups_ = nullptr;
     QMenu* popupServices_ = nullptr;
     QAction* popGroupAdd_ = nullptr;

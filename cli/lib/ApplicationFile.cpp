@@ -218,6 +218,60 @@ bool readApplicationFile(const std::string& path, Application& application, std:
     return true;
 }
 
+bool applicationText(const Application& application, const std::string& directory,
+                     std::string& text, std::string& error) {
+    auto oneLine = [](const std::string& s) {
+        return s.find_first_of("\r\n") == std::string::npos;
+    };
+    auto fit = [&](const std::string& name) {
+        return !name.empty() && oneLine(name) && storableName(trim(name)) && trim(name) == name;
+    };
+    if (!fit(application.name)) {
+        error = "the application's name cannot be written: \"" + shown(application.name) + "\"";
+        return false;
+    }
+    if (!oneLine(application.description)) {
+        error = "the description must be one line";
+        return false;
+    }
+    text = "application " + application.name + "\n";
+    if (!trim(application.description).empty()) {
+        text += "description " + std::string(trim(application.description)) + "\n";
+    }
+    if (application.offset != 0) {
+        text += "offset " + std::to_string(application.offset) + "\n";
+    }
+    const std::filesystem::path base = std::filesystem::path(directory).lexically_normal();
+    for (const ApplicationUnit& unit : application.units) {
+        if (!fit(unit.name)) {
+            error = "the unit's name cannot be written: \"" + shown(unit.name) + "\"";
+            return false;
+        }
+        text += "unit " + unit.name + "\n";
+        for (const ApplicationModule& module : unit.modules) {
+            std::filesystem::path path = std::filesystem::path(module.path).lexically_normal();
+            if (!directory.empty() && path.is_absolute()) {
+                const std::filesystem::path relative = path.lexically_relative(base);
+                if (!relative.empty() && *relative.begin() != "..") {
+                    path = relative;
+                }
+            }
+            const std::string written = path.string();
+            if (written.empty() || !oneLine(written) || written.find('"') != std::string::npos) {
+                error = "the module file cannot be written: \"" + shown(written) + "\"";
+                return false;
+            }
+            const bool quote = written.find_first_of(" \t") != std::string::npos;
+            text += "module " + (quote ? "\"" + written + "\"" : written);
+            if (module.priority) {
+                text += " priority " + std::to_string(*module.priority);
+            }
+            text += "\n";
+        }
+    }
+    return true;
+}
+
 bool calculatePriorities(const Application& application, std::vector<ModulePriorities>& result,
                          int& prioritiesUsed, std::string& error) {
     result.clear();

@@ -54,6 +54,13 @@ bool parseApplication(std::string_view text, const std::string& baseDirectory,
 // Reads an application file (at most 1 MiB). False with the problem.
 bool readApplicationFile(const std::string& path, Application& application, std::string& error);
 
+// The text of an application file that reads back as the application: module
+// paths under directory are written relative to it. False with the problem
+// when a name or a path cannot be written (a line break, a double quote in a
+// path, "[" or "]" in a name).
+bool applicationText(const Application& application, const std::string& directory,
+                     std::string& text, std::string& error);
+
 struct ModulePriorities {
     std::string unit;
     std::string path;

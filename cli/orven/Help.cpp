@@ -12,7 +12,7 @@ struct Page {
     const char* text;
 };
 
-const std::array<Page, 6> kPages = {{
+const std::array<Page, 8> kPages = {{
     {"generate", "generate modules into a directory, and build them",
      R"HELP(Usage: orven generate MODULE.oxa... -o DIR [options]
 
@@ -114,6 +114,53 @@ priority held in the module file. A module belongs to the unit above it.
 
 Example:
   ./OXA_Camera_project "$(orven priorities cell.oxapp --module Camera)"
+)HELP"},
+    {"app", "generate, build and run a whole application",
+     R"HELP(Usage: orven app generate APPLICATION-FILE -o DIR [generate options]
+       orven app build APPLICATION-FILE -o DIR [generate options]
+       orven app run APPLICATION-FILE -o DIR [--time SECONDS] [--port PORT]
+                                                          [--commands]
+
+generate and build take every module of the application into one directory,
+in dependency order, as "orven generate" does (build also compiles and links
+each program; the build's errors come as "file:line: error: text").
+
+run starts a naming service (omniNames) of its own on a free port of the
+loopback interface, with its data in a new temporary directory, then every
+program built in DIR with its priority string and the naming service's
+reference. Each line a program writes comes out with "[MODULE] " in front;
+lines of orven itself start with "orven: " and tell when a module is
+starting, bound and when it exited with its code. The run lasts --time
+seconds, or until SIGINT or SIGTERM; then every program gets SIGTERM, and
+SIGKILL when it has not ended 5 s later, and the naming service is stopped
+and its directory removed. Every program runs in a process group of its own
+and is killed by the system when orven dies. --commands reads commands from
+the standard input: "restart MODULE" and "stop" (the end of the input stops
+the run too).
+
+Examples:
+  orven app build examples/work_cell.oxapp -o /tmp/cell
+  orven app run examples/work_cell.oxapp -o /tmp/cell --time 20
+)HELP"},
+    {"call", "send one request to a running module",
+     R"HELP(Usage: orven call MODULE SERVICE [VALUE...] (--module-file FILE | --application FILE)
+                  [--naming REFERENCE] [--timeout SECONDS]
+
+Sends one request of a regular service of a running module, found through
+the naming service, and prints its status, the time it took and its output
+data ("name = value", one a line). The values are the service's input data,
+in the order of its data definitions, which the module's file gives (named
+directly, or found by the module's name among the modules of an application
+file). Numbers, true/false, one character, or text.
+--naming takes HOST:PORT, a corbaloc or IOR reference, or
+"NameService=REFERENCE" (the line "orven app run" prints); without it
+$ORVEN_NAMING, else 127.0.0.1:2809. --timeout: 10 s by default.
+Exit status: 0 answered, 1 the request failed (the reason is printed),
+2 a bad value or use.
+
+Example:
+  orven call "Robot Arm" moveTo 0.3 0.1 0.2 --application work_cell.oxapp \
+      --naming 127.0.0.1:2809
 )HELP"},
     {"help", "describe a command",
      R"HELP(Usage: orven help [COMMAND]

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "AppRun.h"
 #include "ApplicationFile.h"
+#include "Call.h"
 #include "EngineText.h"
 #include "Generation.h"
 #include "Help.h"
@@ -620,6 +622,216 @@ int runPriorities(const std::vector<std::string>& args) {
     return kOk;
 }
 
+// orven app generate|build|run APPLICATION-FILE -o DIR: generate and build
+// go the road of "orven generate" with the application's module files.
+int runApp(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        return args.empty() ? usage("app", "name generate, build or run") : printHelp("app");
+    }
+    const std::string action = args[0];
+    if (action != "generate" && action != "build" && action != "run") {
+        return usage("app", "\"" + action + "\" is not generate, build or run");
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    Runtime rt;
+    std::string problem;
+    // The application file is the first word that is not an option or its value.
+    std::size_t fileAt = rest.size();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& a = rest[i];
+        if (a == "-o" || a == "--output" || a == "--stages" || a == "--verify" || a == "--time" ||
+            a == "--port") {
+            ++i;
+        } else if (a == "--help" || a == "-h") {
+            return printHelp("app");
+        } else if (a.empty() || a[0] != '-') {
+            fileAt = i;
+            break;
+        }
+    }
+    if (fileAt == rest.size()) {
+        return usage("app", "name an application file");
+    }
+    const std::string shown = rest[fileAt];
+    frontend::Application app;
+    if (!frontend::readApplicationFile(rt.absolute(shown), app, problem)) {
+        const std::string full = rt.absolute(shown);
+        if (problem.compare(0, full.size(), full) == 0) {
+            problem = shown + problem.substr(full.size());
+        }
+        return failed(problem);
+    }
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(fileAt));
+    if (action != "run") {
+        for (const frontend::ApplicationUnit& unit : app.units) {
+            for (const frontend::ApplicationModule& module : unit.modules) {
+                rest.push_back(module.path);
+            }
+        }
+        if (action == "build") {
+            rest.push_back("--build");
+        }
+        return runGenerate(rest);
+    }
+    Arguments a;
+    if (!parseArguments(
+            rest,
+            {{"output", 'o', true}, {"time", 0, true}, {"port", 0, true}, {"commands", 0, false}},
+            a, problem)) {
+        return usage("app", problem);
+    }
+    if (!a.positional.empty()) {
+        return usage("app", "unexpected \"" + a.positional[0] + "\"");
+    }
+    const std::optional<std::string> output = a.value("output");
+    if (!output || output->empty()) {
+        return usage("app", "name the directory of the built programs with -o DIR");
+    }
+    cli::RunOptions options;
+    options.directory = rt.absolute(*output);
+    options.commands = a.has("commands");
+    if (const auto time = a.value("time")) {
+        char* end = nullptr;
+        options.seconds = std::strtod(time->c_str(), &end);
+        if (time->empty() || *end != '\0' || !(options.seconds > 0) || options.seconds > 1e7) {
+            return usage("app", "--time takes a number of seconds above 0");
+        }
+    }
+    if (const auto port = a.value("port")) {
+        char* end = nullptr;
+        const long p = std::strtol(port->c_str(), &end, 10);
+        if (port->empty() || *end != '\0' || p < 1 || p > 65535) {
+            return usage("app", "--port takes a number from 1 to 65535");
+        }
+        options.port = static_cast<int>(p);
+    }
+    if (!rt.start(problem)) {
+        return failed(problem);
+    }
+    std::vector<frontend::ModulePriorities> rows;
+    int used = 0;
+    if (!frontend::calculatePriorities(app, rows, used, problem)) {
+        return failed(problem);
+    }
+    std::vector<cli::RunProgram> programs;
+    for (const frontend::ModulePriorities& row : rows) {
+        programs.push_back(
+            {row.module,
+             (fs::path(options.directory) / (frontend::moduleStem(row.module) + "_project"))
+                 .string(),
+             row.priorities});
+    }
+    return cli::runPrograms(programs, options);
+}
+
+// orven call MODULE SERVICE [VALUE...]: the values may be negative numbers,
+// so only the named options are taken as options.
+int runCall(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            return printHelp("call");
+        }
+        if (a == "--") {
+            positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                              args.end());
+            break;
+        }
+        if (a == "--naming" || a == "--module-file" || a == "--application" || a == "--timeout") {
+            if (i + 1 >= args.size()) {
+                return usage("call", a + " needs a value");
+            }
+            values[a] = args[++i];
+            continue;
+        }
+        if (a.rfind("--", 0) == 0) {
+            return usage("call", "unknown option " + a);
+        }
+        positional.push_back(a);
+    }
+    if (positional.size() < 2) {
+        return usage("call", "name the module and its service");
+    }
+    cli::CallRequest request;
+    request.module = positional[0];
+    request.service = positional[1];
+    request.arguments.assign(positional.begin() + 2, positional.end());
+    std::string naming = values.count("--naming") != 0 ? values["--naming"] : "";
+    if (naming.empty()) {
+        const char* fromEnvironment = std::getenv("ORVEN_NAMING");
+        naming = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment
+                                                                        : "127.0.0.1:2809";
+    }
+    if (naming.rfind("NameService=", 0) == 0) {
+        request.naming = naming;
+    } else if (naming.rfind("corbaloc:", 0) == 0 || naming.rfind("IOR:", 0) == 0) {
+        request.naming = "NameService=" + naming;
+    } else {
+        request.naming = "NameService=corbaloc::" + naming + "/NameService";
+    }
+    if (values.count("--timeout") != 0) {
+        char* end = nullptr;
+        request.timeout = std::strtod(values["--timeout"].c_str(), &end);
+        if (*end != '\0' || !(request.timeout > 0) || request.timeout > 3600) {
+            return usage("call", "--timeout takes seconds from above 0 to 3600");
+        }
+    }
+    Runtime rt;
+    std::vector<std::string> files;
+    std::string problem;
+    if (values.count("--module-file") != 0) {
+        files.push_back(rt.absolute(values["--module-file"]));
+    } else if (values.count("--application") != 0) {
+        frontend::Application app;
+        if (!frontend::readApplicationFile(rt.absolute(values["--application"]), app, problem)) {
+            return failed(problem);
+        }
+        for (const frontend::ApplicationUnit& unit : app.units) {
+            for (const frontend::ApplicationModule& module : unit.modules) {
+                files.push_back(module.path);
+            }
+        }
+    } else {
+        return usage("call",
+                     "name the module's file (--module-file FILE) or its application "
+                     "(--application FILE): its data definitions give the types of the values");
+    }
+    if (!rt.start(problem)) {
+        return failed(problem);
+    }
+    bool found = false;
+    for (const std::string& file : files) {
+        if (!load(file, file, problem)) {
+            return failed(problem);
+        }
+        if (frontend::currentModuleName() != request.module) {
+            continue;
+        }
+        found = true;
+        const frontend::ModuleDoc doc = frontend::readCurrentModule("");
+        for (const frontend::GroupDoc& group : doc.groups) {
+            for (const frontend::ServiceDoc& service : group.services) {
+                if (service.name != request.service) {
+                    continue;
+                }
+                if (service.type != 0) {
+                    return failed(request.service + " of " + request.module +
+                                  " handles events; only regular services can be called");
+                }
+                request.inputs = service.input.text;
+                request.outputs = service.output.text;
+                DeleteCurrentOXAModule();
+                return cli::callService(request);
+            }
+        }
+        return failed(request.module + " has no service \"" + request.service + "\"");
+    }
+    return failed(found ? problem
+                        : "no module named \"" + request.module + "\" in the files named");
+}
+
 int runHelp(const std::vector<std::string>& args) {
     if (args.empty()) {
         return writeOut(generalHelp()) ? kOk : kFailed;
@@ -661,6 +873,12 @@ int run(int argc, char** argv) {
     }
     if (command == "priorities") {
         return runPriorities(args);
+    }
+    if (command == "call") {
+        return runCall(args);
+    }
+    if (command == "app") {
+        return runApp(args);
     }
     if (command == "help") {
         return runHelp(args);

@@ -51,6 +51,67 @@ TEST(ApplicationFile, TheWholeLayout) {
     EXPECT_EQ(motion[2].path, "/abs/x.oxa");
 }
 
+// What the designer saves reads back the same, with the paths under the
+// file's directory relative to it and the others kept whole.
+TEST(ApplicationFile, WrittenTextReadsBackTheSame) {
+    Application app;
+    app.name = "Arm cell";
+    app.description = "The robot arm and its camera";
+    app.offset = 3;
+    app.units = {{"Vision", 0, {{"/cell/camera.oxa", 0, std::nullopt}}},
+                 {"Motion",
+                  0,
+                  {{"/cell/sub/robot arm.oxa", 0, 7},
+                   {"/shared/clock.oxa", 0, 0},
+                   {"/cell/../cell/x.oxa", 0, std::nullopt}}}};
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(applicationText(app, "/cell", text, error)) << error;
+    EXPECT_NE(text.find("module \"sub/robot arm.oxa\" priority 7\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("module /shared/clock.oxa priority 0\n"), std::string::npos) << text;
+    Application back;
+    ASSERT_TRUE(parseApplication(text, "/cell", back, error)) << error << "\n" << text;
+    EXPECT_EQ(back.name, app.name);
+    EXPECT_EQ(back.description, app.description);
+    EXPECT_EQ(back.offset, app.offset);
+    ASSERT_EQ(back.units.size(), 2u);
+    EXPECT_EQ(back.units[1].name, "Motion");
+    ASSERT_EQ(back.units[1].modules.size(), 3u);
+    EXPECT_EQ(back.units[0].modules[0].path, "/cell/camera.oxa");
+    EXPECT_EQ(back.units[1].modules[0].path, "/cell/sub/robot arm.oxa");
+    EXPECT_EQ(back.units[1].modules[0].priority, 7);
+    EXPECT_EQ(back.units[1].modules[1].path, "/shared/clock.oxa");
+    EXPECT_EQ(back.units[1].modules[2].path, "/cell/x.oxa");
+}
+
+// A name or path that would read back as something else is refused, never
+// written.
+TEST(ApplicationFile, WhatCannotBeWrittenIsRefused) {
+    struct Case {
+        const char* what;
+        std::string name, description, unit, path;
+    };
+    const Case cases[] = {
+        {"line break in the name", "Cell\nunit Evil", "", "U", "/a.oxa"},
+        {"bracket in the name", "Cell [1]", "", "U", "/a.oxa"},
+        {"empty name", "", "", "U", "/a.oxa"},
+        {"line break in the description", "Cell", "one\rtwo", "U", "/a.oxa"},
+        {"line break in the unit", "Cell", "", "U\nmodule /b.oxa", "/a.oxa"},
+        {"quote in the path", "Cell", "", "U", "/a\"b.oxa"},
+        {"line break in the path", "Cell", "", "U", "/a\nunit V"},
+    };
+    for (const Case& c : cases) {
+        Application app;
+        app.name = c.name;
+        app.description = c.description;
+        app.units = {{c.unit, 0, {{c.path, 0, std::nullopt}}}};
+        std::string text;
+        std::string error;
+        EXPECT_FALSE(applicationText(app, "/", text, error)) << c.what << ": " << text;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
 TEST(ApplicationFile, EveryProblemNamesItsLine) {
     struct Case {
         std::string text;

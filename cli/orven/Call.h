@@ -1,0 +1,36 @@
+// "orven call": one request of a running module's service through the
+// dynamic invocation interface of the run-time support, with the service's
+// data definitions telling the types of its inputs and outputs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orven::cli {
+
+struct DataDefinition {
+    std::string type;  // as written: "double", "unsigned long", "string"
+    std::string name;
+};
+
+// The definitions of a data section, one a line or separated by ";". False
+// with the problem for a line that is not "TYPE NAME".
+bool parseDataDefinitions(const std::string& text, std::vector<DataDefinition>& out,
+                          std::string& problem);
+
+struct CallRequest {
+    std::string naming;   // the naming service's -ORBInitRef value
+    std::string module;   // the module's name
+    std::string service;  // the service's name
+    std::string inputs;   // the service's data definitions
+    std::string outputs;
+    std::vector<std::string> arguments;  // the input values, in order
+    double timeout = 10;
+};
+
+// Sends the request and prints its status, the time it took and the
+// outputs ("name = value"); the exit status of the command (0 answered,
+// 1 failed, 2 bad values).
+int callService(const CallRequest& request);
+
+}  // namespace orven::cli
