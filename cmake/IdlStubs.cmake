@@ -1,6 +1,6 @@
 # Client stubs that omniidl writes for IDL files of tests and benchmarks
 # which include the global IDL of the generated modules (orven.idl, made in
-# tests/runtime): one static library over that IDL's stubs.
+# data/: ORVEN_RUNTIME_IDL_DIR): one static library over that IDL's stubs.
 #
 #   orven_idl_stubs(<library> DIRECTORY <dir> INCLUDE <dir of orven.idl>
 #                   IDL <file>... COMMENT <text>)
