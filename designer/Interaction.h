@@ -14,7 +14,7 @@ class QDialog;
 namespace orven::designer {
 
 enum class Icon { None, Information, Warning, Critical, Question };
-enum class Buttons { Ok, OkCancel, YesNo };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 enum class FileMode { Open, Save };
 
@@ -25,7 +25,8 @@ class Interaction {
     // A message box with one "OK" button. An empty title stands for the
     // program's default title.
     virtual void message(const QString& title, const QString& text, Icon icon) = 0;
-    // A question with the given buttons.
+    // A question with the given buttons. With YesNoCancel, "No" is the
+    // default button and Escape answers Cancel.
     virtual Answer question(const QString& title, const QString& text, Buttons buttons,
                             Icon icon = Icon::None) = 0;
     // The input box; nothing when it is cancelled.
@@ -34,8 +35,10 @@ class Interaction {
     // The platform's file dialog, with the pattern (such as "*.oxa") as the
     // initial file name: for opening the file must exist, for saving an
     // existing file must be confirmed and read-only files are refused.
-    // Empty when cancelled.
-    virtual QString fileName(const QString& title, FileMode mode, const QString& pattern) = 0;
+    // Empty when cancelled. proposed, when given, is the file the dialog
+    // starts with.
+    virtual QString fileName(const QString& title, FileMode mode, const QString& pattern,
+                             const QString& proposed = QString()) = 0;
     // Opens a document (a help file) with the platform's viewer.
     virtual bool openDocument(const QUrl& url) = 0;
     // Starts the platform's system-information tool; false when none is found.

@@ -374,6 +374,11 @@ void MainForm::shutDown() {
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
+    // The window stays open when the user keeps a modified module.
+    if (!shutDown_ && !closeModuleAsking(false)) {
+        event->ignore();
+        return;
+    }
     shutDown();
     event->accept();
 }
@@ -477,7 +482,12 @@ void MainForm::groupDeselected() {
     editNewService_->setEnabled(false);
     popGroupChange_->setEnabled(false);
     popGroupDelete_->setEnabled(false);
+    enableServiceCommands(false);
+    popServiceAdd_->setEnabled(false);
+    const bool wasSuspended = noEvents_;
+    suspendEvents();
     structural_->services->clear();
+    noEvents_ = wasSuspended;
     structural_->servicesFrame->setTitle(QStringLiteral("Services"));
     structural_->servicesFrame->setEnabled(false);
     hideServiceDesign();
@@ -634,11 +644,20 @@ bool MainForm::closeModuleAsking(bool checkDeportabilization) {
                 return false;
             }
         }
-        if (!routines_.askYes(QStringLiteral("Close module"),
-                              QStringLiteral("Discard module's changes?"))) {
-            if (!saveModuleAs()) {
+        // Yes discards, No saves (to the module's own file when it has one)
+        // and Cancel, or Escape, keeps the module open as it is; a save that
+        // fails or is cancelled keeps it open too.
+        switch (routines_.ask(QStringLiteral("Close module"),
+                              QStringLiteral("Discard module's changes?"), Buttons::YesNoCancel)) {
+            case Answer::Yes:
+                break;
+            case Answer::No:
+                if (!saveModule()) {
+                    return false;
+                }
+                break;
+            default:
                 return false;
-            }
         }
     }
     checkChangedExternals(0, QStringLiteral("Modified include/compile externals"));
@@ -814,12 +833,20 @@ bool MainForm::saveModule() {
     return true;
 }
 
+QString MainForm::proposedModuleFile() const {
+    if (!oxaPath_.isEmpty()) {
+        return oxaPath_;
+    }
+    const QString name = trimBlanks(engine::moduleName());
+    return name.isEmpty() ? QString() : QDir::current().filePath(name + ".oxa");
+}
+
 bool MainForm::saveModuleAs() {
     if (!prepareGeneralInfoForSave()) {
         return false;
     }
     const QString path = routines_.askFileName(QStringLiteral("Save Module As"), FileMode::Save,
-                                               QStringLiteral("*.oxa"));
+                                               QStringLiteral("*.oxa"), proposedModuleFile());
     if (path.isEmpty()) {
         return false;
     }

@@ -120,6 +120,9 @@ class MainForm : public QMainWindow {
     void loadModuleFromFile(const QString& path);
     bool saveModule();
     bool saveModuleAs();
+    // The file "Save Module As..." proposes: the module's own file, else its
+    // name with ".oxa" in the working directory.
+    QString proposedModuleFile() const;
     void closeModule() { closeModuleAsking(true); }
     void quit();
     bool closeModuleAsking(bool checkDeportabilization);

@@ -48,8 +48,14 @@ Answer QtInteraction::question(const QString& title, const QString& text, Button
         std = QMessageBox::Ok | QMessageBox::Cancel;
     } else if (buttons == Buttons::YesNo) {
         std = QMessageBox::Yes | QMessageBox::No;
+    } else if (buttons == Buttons::YesNoCancel) {
+        std = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     QMessageBox box(boxIcon(icon), shownTitle(title), text, std, parent_);
+    if (buttons == Buttons::YesNoCancel) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::Cancel);
+    }
     switch (box.exec()) {
         case QMessageBox::Yes:
             return Answer::Yes;
@@ -74,12 +80,13 @@ std::optional<QString> QtInteraction::inputText(const QString& title, const QStr
     return text;
 }
 
-QString QtInteraction::fileName(const QString& title, FileMode mode, const QString& pattern) {
+QString QtInteraction::fileName(const QString& title, FileMode mode, const QString& pattern,
+                                const QString& proposed) {
     const QString filter = pattern + ";;" + QObject::tr("All files (*)");
     for (;;) {
         QString chosen = mode == FileMode::Open
-                             ? QFileDialog::getOpenFileName(parent_, title, QString(), filter)
-                             : QFileDialog::getSaveFileName(parent_, title, QString(), filter);
+                             ? QFileDialog::getOpenFileName(parent_, title, proposed, filter)
+                             : QFileDialog::getSaveFileName(parent_, title, proposed, filter);
         if (chosen.isEmpty() || mode == FileMode::Open) {
             return chosen;
         }

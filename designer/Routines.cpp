@@ -45,9 +45,10 @@ NameAndDescription Routines::askNameAndDescription(const QString& title, const Q
     return out;
 }
 
-QString Routines::askFileName(const QString& title, FileMode mode, const QString& pattern) {
+QString Routines::askFileName(const QString& title, FileMode mode, const QString& pattern,
+                              const QString& proposed) {
     const QString before = QDir::currentPath();
-    QString path = ui_.fileName(title, mode, pattern);
+    QString path = ui_.fileName(title, mode, pattern, proposed);
     QDir::setCurrent(before);
     return path;
 }

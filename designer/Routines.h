@@ -68,7 +68,8 @@ class Routines {
 
     // The file dialog; the working directory that was current before it is
     // current again afterwards. Empty when cancelled.
-    QString askFileName(const QString& title, FileMode mode, const QString& pattern);
+    QString askFileName(const QString& title, FileMode mode, const QString& pattern,
+                        const QString& proposed = QString());
 
     // Opens one of the help documents.
     void openHelp(HelpDocument document);

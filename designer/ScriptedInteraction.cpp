@@ -51,8 +51,9 @@ std::optional<QString> ScriptedInteraction::inputText(const QString& title, cons
     return std::optional<QString>(a.second);
 }
 
-QString ScriptedInteraction::fileName(const QString& title, FileMode mode, const QString& pattern) {
-    record({Kind::File, title, pattern, Icon::None, Buttons::OkCancel, mode, {}});
+QString ScriptedInteraction::fileName(const QString& title, FileMode mode, const QString& pattern,
+                                      const QString& proposed) {
+    record({Kind::File, title, pattern, Icon::None, Buttons::OkCancel, mode, proposed});
     if (!fileProducers_.empty()) {
         auto producer = fileProducers_.front();
         fileProducers_.pop_front();

@@ -23,7 +23,7 @@ class ScriptedInteraction : public Interaction {
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
         FileMode mode = FileMode::Open;
-        QString defaultText;
+        QString defaultText;  // an input's default text; the file a file dialog proposes
     };
 
     // What a scripted dialog handler does with the dialog: it fills the
@@ -56,7 +56,8 @@ class ScriptedInteraction : public Interaction {
     Answer question(const QString& title, const QString& text, Buttons buttons, Icon icon) override;
     std::optional<QString> inputText(const QString& title, const QString& prompt,
                                      const QString& defaultText) override;
-    QString fileName(const QString& title, FileMode mode, const QString& pattern) override;
+    QString fileName(const QString& title, FileMode mode, const QString& pattern,
+                     const QString& proposed = QString()) override;
     bool openDocument(const QUrl& url) override;
     bool startSystemInformation() override;
     int showModal(QDialog& dialog) override;

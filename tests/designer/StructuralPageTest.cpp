@@ -286,6 +286,53 @@ TEST_F(StructuralPage, SelectingAGroupHidesTheServiceDesign) {
     EXPECT_TRUE(action("Popup_groups_delete")->isEnabled());
 }
 
+// A click below the last item of a list, where the user takes the
+// selection away.
+void clickEmptyArea(QListWidget* list) {
+    QWidget* area = list->viewport();
+    const int last = list->visualItemRect(list->item(list->count() - 1)).bottom();
+    ASSERT_LT(last + 5, area->height()) << "the list has no empty area";
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(5, area->height() - 3));
+}
+
+TEST_F(StructuralPage, TakingTheGroupSelectionAwayEmptiesTheServices) {
+    addService("Main", "close");
+    selectService("Main", "close");
+    auto* groups = ctl<QListWidget>("List_Groups");
+    auto* services = ctl<QListWidget>("List_Services");
+    ASSERT_TRUE(shown("Frame_serv"));
+    clickEmptyArea(groups);
+    EXPECT_TRUE(groups->selectedItems().isEmpty());
+    EXPECT_EQ(services->count(), 0) << "the services of no group are listed";
+    EXPECT_FALSE(ctl<QGroupBox>("Frame_services")->isEnabled());
+    EXPECT_FALSE(shown("Frame_serv"));
+    EXPECT_FALSE(action("Popup_srv_change")->isEnabled());
+    EXPECT_FALSE(action("Popup_groups_delete")->isEnabled());
+
+    // Selecting the group again lists its services, none selected; a click
+    // then shows that service, and no error.
+    selectText(groups, "Main");
+    EXPECT_EQ(items(services), QStringList({"close", "reset"}));
+    EXPECT_TRUE(services->isEnabled());
+    EXPECT_FALSE(shown("Frame_serv"));
+    clickRow(services, 0);
+    EXPECT_TRUE(shown("Frame_serv"));
+    EXPECT_EQ(ctl<QGroupBox>("Frame_serv")->title(), "Service: close");
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
+TEST_F(StructuralPage, TakingTheServiceSelectionAwayHidesItsDesign) {
+    auto* services = ctl<QListWidget>("List_Services");
+    ASSERT_TRUE(shown("Frame_serv"));
+    clickEmptyArea(services);
+    EXPECT_TRUE(services->selectedItems().isEmpty());
+    EXPECT_FALSE(shown("Frame_serv"));
+    EXPECT_FALSE(shown("Frame_inputdata"));
+    EXPECT_FALSE(action("Popup_srv_change")->isEnabled());
+    EXPECT_TRUE(ctl<QWidget>("Frame_servicecodification")->isHidden());
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
 TEST_F(StructuralPage, TheModuleNameIsChangedFromItsLabel) {
     ui_.handleDialog([](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Change Module IDs");
