@@ -20,6 +20,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -62,7 +64,7 @@ MainForm::MainForm(Interaction& interaction, Options options)
     buildPages();
     buildStatusBar();
     buildCodeAndGeneration();
-    resize(1100, 760);
+    resize(fittedToScreen(QSize(1100, 760)));
     updateCaption();
 }
 
@@ -202,17 +204,29 @@ void MainForm::buildPages() {
     top->addWidget(image1_, 0, Qt::AlignRight | Qt::AlignTop);
     layout->addLayout(top);
 
-    structural_ = new StructuralPage(*this, central);
-    codification_ = new CodificationPage(*this, central);
-    nonPortable_ = new NonPortablePage(*this, central);
-    implementation_ = new ImplementationPage(central);
+    // The pages lie in a scrolled area: a page taller than the window gets a
+    // scroll bar instead of growing the window past the screen, and showing
+    // another page never changes the window's size.
+    auto* scroller = new QScrollArea(central);
+    scroller->setObjectName(QStringLiteral("PagesArea"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    auto* area = new QWidget(scroller);
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    structural_ = new StructuralPage(*this, area);
+    codification_ = new CodificationPage(*this, area);
+    nonPortable_ = new NonPortablePage(*this, area);
+    implementation_ = new ImplementationPage(area);
     connectStructuralPage();
     for (QWidget* frame : pages()) {
-        frame->setParent(central);
-        layout->addWidget(frame, 1);
+        frame->setParent(area);
+        areaLayout->addWidget(frame, 1);
         frame->hide();
     }
-    layout->addStretch(0);
+    areaLayout->addStretch(0);
+    scroller->setWidget(area);
+    layout->addWidget(scroller, 1);
     setCentralWidget(central);
     connect(tabStrip1_, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index >= 0) {
@@ -261,6 +275,17 @@ void MainForm::buildStatusBar() {
         }
     });
     connect(imageModified_, &ClickableLabel::clicked, this, &MainForm::showAbout);
+}
+
+QSize MainForm::fittedToScreen(QSize wanted) const {
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr) {
+        return wanted;
+    }
+    // The frame the window system adds is not known before the window is
+    // shown; leave room for a title bar and borders.
+    const QSize room = shownOn->availableSize() - QSize(16, 48);
+    return wanted.boundedTo(room.expandedTo(QSize(320, 240)));
 }
 
 // ---- State --------------------------------------------------------------

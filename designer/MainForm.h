@@ -123,6 +123,8 @@ class MainForm : public QMainWindow {
     // The file "Save Module As..." proposes: the module's own file, else its
     // name with ".oxa" in the working directory.
     QString proposedModuleFile() const;
+    // A window size no larger than the screen the window is on leaves room for.
+    QSize fittedToScreen(QSize wanted) const;
     void closeModule() { closeModuleAsking(true); }
     void quit();
     bool closeModuleAsking(bool checkDeportabilization);

@@ -35,7 +35,7 @@ int takeScreenshot(const QString& file, const QString& module, const QString& vi
     if (!window.startUp()) {
         return 1;
     }
-    window.resize(1180, 800);
+    window.resize(window.fittedToScreen(QSize(1180, 800)));
     window.show();
     if (!module.isEmpty()) {
         window.loadModuleFromFile(module);

@@ -1,6 +1,7 @@
 // The structural design page: the service design with its type, handled
 // signal, characteristics, priority and data definitions.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -284,6 +285,30 @@ TEST_F(StructuralPage, SelectingAGroupHidesTheServiceDesign) {
     EXPECT_EQ(ctl<QGroupBox>("Frame_services")->title(), "Services of <Default group>");
     EXPECT_FALSE(action("Popup_srv_change")->isEnabled());
     EXPECT_TRUE(action("Popup_groups_delete")->isEnabled());
+}
+
+// Ticking or clearing a characteristic hides and shows others; the boxes
+// that stay keep their place, so the next click lands where it was aimed.
+TEST_F(StructuralPage, CharacteristicBoxesKeepTheirPlace) {
+    QVector<QRect> places;
+    for (int k = 0; k < 6; ++k) {
+        places << box(k)->geometry();
+    }
+    const QRect design = ctl<QWidget>("Frame_serv")->geometry();
+    const QPoint permanent = box(3)->geometry().center();
+    QTest::mouseClick(box(1), Qt::LeftButton);  // MONITOR hides REENTRANT
+    ASSERT_FALSE(shown("Check_srvchrs0"));
+    QCoreApplication::processEvents();
+    for (int k = 1; k < 6; ++k) {
+        EXPECT_EQ(box(k)->geometry(), places[k]) << box(k)->text().toStdString();
+    }
+    EXPECT_EQ(ctl<QWidget>("Frame_serv")->geometry(), design);
+    // A click where PERMANENT was before ticks PERMANENT.
+    QWidget* frame = ctl<QWidget>("Frame_characteristics");
+    QWidget* under = frame->childAt(permanent);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(frame, permanent));
+    EXPECT_EQ(chars("reset"), " * *  ");
 }
 
 // A click below the last item of a list, where the user takes the
