@@ -300,6 +300,7 @@ bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaul
     struct Cleaner {
         ~Cleaner() { CleanMacroSubstitutions(); }
     } cleaner;
+    QString declarations;
     for (int i = 0; i < form->numentries(); ++i) {
         const auto [label, labelFound] = form->readentrylabel(i);
         const auto [value, valueFound] = form->readentryvalue(i);
@@ -326,7 +327,11 @@ bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaul
                                                            "parameters. Proceed?"))) {
             return false;
         }
-        if (!engine::registerSubstitution(parameter, value)) {
+        // Text becomes a string literal and a variable the atom assigns is
+        // declared before it, so the atom compiles as it is inserted.
+        const QString code = text_->toPlainText();
+        declarations += atomDeclaration(macro, parameter, value, code);
+        if (!engine::registerSubstitution(parameter, atomArgument(macro, parameter, value, code))) {
             routines_.warning(QString(),
                               QStringLiteral("Error registering substitutions of macros"));
             return false;
@@ -341,7 +346,7 @@ bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaul
         routines_.warning(QString(), QStringLiteral("Error substituting macros"));
         return false;
     }
-    text_->textCursor().insertText(trimBlanks(*result));
+    text_->textCursor().insertText(declarations + trimBlanks(*result));
     return true;
 }
 
