@@ -715,8 +715,9 @@ void MainForm::newModule() {
     oxaPresent_ = true;
     oxaPath_.clear();
     clearModified();
-    if (!engine::addGroup(QStringLiteral("<Default group>"),
-                          QStringLiteral("Default group of services"))) {
+    if (!engine::addGroup(
+            QStringLiteral("<Default group>"),
+            QStringLiteral("The services of the module that belong to no other group"))) {
         routines_.warning(QStringLiteral("Create new Module"),
                           QStringLiteral("Error creating default group of services"));
     }

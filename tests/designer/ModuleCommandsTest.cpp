@@ -55,6 +55,15 @@ TEST_F(DesignerTest, CancellingTheSaveKeepsTheModuleAndCancelsTheLoad) {
     EXPECT_EQ(IsDefinedCurrentOXAModule(), 1);
 }
 
+// A new module passes its own description check: the group the designer
+// makes for it has a description the rule accepts.
+TEST_F(DesignerTest, ANewModulePassesTheDescriptionCheck) {
+    ASSERT_TRUE(start());
+    newModule("Gripper");
+    char invalid[256] = "unchanged";
+    EXPECT_EQ(ValidateDescriptionsOXAModule(invalid, sizeof invalid), 1) << "invalid: " << invalid;
+}
+
 TEST_F(DesignerTest, TheModulePriorityIsClampedAndRounded) {
     ASSERT_TRUE(start());
     newModule("Counter");
