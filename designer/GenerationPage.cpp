@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "ChildProcesses.h"
 #include "CodeEditor.h"
 #include "Engine.h"
 #include "MainForm.h"
@@ -235,9 +238,12 @@ void GenerationPage::generate() {
         directory = ask->selectedDirectory();
     }
     QString message;
+    reported_ = false;
     if (generateCpp(directory, selectedGenerator(), message)) {
-        routines.warning(QStringLiteral("Generation Finished"),
-                         QStringLiteral("Generation finished!"));
+        if (!reported_) {
+            routines.information(QStringLiteral("Generation Finished"),
+                                 QStringLiteral("Generation finished!"));
+        }
     } else {
         routines.warning(QStringLiteral("Error in Generation"), "Error: " + message);
     }
@@ -285,30 +291,94 @@ bool GenerationPage::generateCpp(const QString& directory, int generator, QStrin
                         QStringLiteral("Compile and link automatically?"))) {
         return true;
     }
-    busy(QStringLiteral("Compiling and linking the generated project..."));
-    const bool built = engine::build(directory);
-    idle();
+    // No wait cursor: the window answers while the build runs.
+    form_.statusBar()->showMessage(
+        QStringLiteral("Compiling and linking the generated project..."));
+    bool built = false;
+    const bool completed = routines.runBusy(
+        QStringLiteral("Compiling and Linking"),
+        QStringLiteral("Compiling and linking the generated project...\n(the project driver "
+                       "\"msdev\" runs g++ and omniidl against omniORB here)"),
+        [&] { built = engine::build(directory); }, [] { stopDescendantProcesses(); });
+    form_.statusBar()->clearMessage();
+    reported_ = true;
+    if (!completed) {
+        routines.information(QStringLiteral("Build Cancelled"),
+                             QStringLiteral("The build was cancelled and its tools were stopped; "
+                                            "the generated files stay in ") +
+                                 directory + ".");
+        return true;
+    }
     if (!built) {
+        reported_ = false;
         message = QStringLiteral("An error occured before compilation.");
         return false;
     }
+    reportBuild(directory);
+    return true;
+}
+
+BuildReport GenerationPage::buildReport(const QString& directory) {
+    BuildReport report;
     const int n = NumberOfErrors();
-    if (n > 0) {
+    for (int i = 0; i < n; ++i) {
+        const QString text =
+            engine::buildError(i).value_or(QStringLiteral("<error reading error>"));
+        const bool warning =
+            text.section(QLatin1Char('['), 0, 0).contains(QLatin1String("Warning"));
+        (warning ? report.warnings : report.errors) << text;
+    }
+    report.program =
+        QDir(directory).filePath("OXA_" + trimBlanks(engine::moduleName()) + "_project");
+    return report;
+}
+
+void GenerationPage::reportBuild(const QString& directory) {
+    Routines& routines = form_.routines();
+    const BuildReport report = buildReport(directory);
+    const bool made = report.errors.isEmpty() && QFileInfo(report.program).isExecutable();
+    if (!report.errors.isEmpty() || !report.warnings.isEmpty()) {
         QStringList lines;
-        for (int i = 0; i < n; ++i) {
-            const QString prefix = "(" + QString::number(i) + ") ";
-            lines << prefix +
-                         engine::buildError(i).value_or(QStringLiteral("<error reading error>"));
-        }
+        auto add = [&lines](const QString& heading, const QStringList& messages) {
+            if (messages.isEmpty()) {
+                return;
+            }
+            lines << heading;
+            for (int i = 0; i < messages.size(); ++i) {
+                lines << "(" + QString::number(i) + ") " + messages[i];
+            }
+        };
+        add("Errors (" + QString::number(report.errors.size()) + "):", report.errors);
+        add("Warnings (" + QString::number(report.warnings.size()) + "):", report.warnings);
         QString text = lines.join(QLatin1Char('\n'));
         CodeEdit edit;
-        edit.title = "Errors (" + QString::number(n) + ")";
+        edit.title = report.errors.isEmpty()
+                         ? "Warnings (" + QString::number(report.warnings.size()) + ")"
+                         : "Errors (" + QString::number(report.errors.size()) + "), warnings (" +
+                               QString::number(report.warnings.size()) + ")";
         edit.kind = 0;
         edit.showTiming = false;
         edit.maxLength = static_cast<int>(text.size());
         editCodeText(form_.editorContext(), text, edit);
     }
-    return true;
+    const QString counts = QString::number(report.errors.size()) + " error(s), " +
+                           QString::number(report.warnings.size()) + " warning(s)";
+    if (!made) {
+        routines.warning(QStringLiteral("Build Failed"),
+                         "Generation finished, but the build failed with " + counts +
+                             (report.errors.isEmpty() ? QStringLiteral(".")
+                                                      : QStringLiteral("; they are listed in the "
+                                                                       "errors window.")));
+        return;
+    }
+    const QFileInfo program(report.program);
+    routines.information(
+        QStringLiteral("Generation Finished"),
+        "Generation finished! The program was built (" + counts + "):\n" + report.program +
+            "\n\nRun it with the naming service started (see README_ORVEN.txt beside it):\n"
+            "  cd " +
+            program.absolutePath() + "\n  ./" + program.fileName() +
+            " -ORBInitRef NameService=corbaloc::127.0.0.1:2809/NameService");
 }
 
 }  // namespace orven::designer

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -46,6 +47,13 @@ class Interaction {
     // Shows one of the designer's own dialogs modally and returns its
     // QDialog result code.
     virtual int showModal(QDialog& dialog) = 0;
+    // Runs work on a thread of its own while a modal window shows the text,
+    // a busy bar and a Cancel button, and the designer's window keeps being
+    // painted. Cancel calls cancel, which must make work end soon; the call
+    // returns once work has ended: false when the user cancelled.
+    virtual bool runBusy(const QString& title, const QString& text,
+                         const std::function<void()>& work,
+                         const std::function<void()>& cancel) = 0;
 };
 
 }  // namespace orven::designer

@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace orven::designer {
 
@@ -117,6 +120,37 @@ bool QtInteraction::startSystemInformation() {
 
 int QtInteraction::showModal(QDialog& dialog) {
     return dialog.exec();
+}
+
+bool QtInteraction::runBusy(const QString& title, const QString& text,
+                            const std::function<void()>& work,
+                            const std::function<void()>& cancel) {
+    QProgressDialog progress(text, QObject::tr("Cancel"), 0, 0, parent_);
+    progress.setWindowTitle(shownTitle(title));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    bool cancelled = false;
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+        if (cancelled) {
+            return;
+        }
+        cancelled = true;
+        cancel();
+        // The window stays until the work has ended.
+        progress.setLabelText(QObject::tr("Cancelling..."));
+        progress.setCancelButton(nullptr);
+        progress.show();
+    });
+    thread->start();
+    progress.show();
+    loop.exec();
+    thread->wait();
+    return !cancelled;
 }
 
 }  // namespace orven::designer

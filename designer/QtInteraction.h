@@ -22,6 +22,8 @@ class QtInteraction : public Interaction {
     bool openDocument(const QUrl& url) override;
     bool startSystemInformation() override;
     int showModal(QDialog& dialog) override;
+    bool runBusy(const QString& title, const QString& text, const std::function<void()>& work,
+                 const std::function<void()>& cancel) override;
 
   private:
     QPointer<QWidget> parent_;

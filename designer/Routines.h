@@ -59,6 +59,11 @@ class Routines {
 
     // Shows a dialog of the designer modally; the QDialog result code.
     int showModal(QDialog& dialog);
+    // Runs work off the window's thread behind a busy window with Cancel.
+    bool runBusy(const QString& title, const QString& text, const std::function<void()>& work,
+                 const std::function<void()>& cancel) {
+        return ui_.runBusy(title, text, work, cancel);
+    }
 
     // The name and description dialog (Dialog_namedescr), with the
     // description check of the engine after acceptance.

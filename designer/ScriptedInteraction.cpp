@@ -1,5 +1,10 @@
 #include "ScriptedInteraction.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <memory>
+
 namespace orven::designer {
 
 void ScriptedInteraction::record(Call call) {
@@ -101,6 +106,26 @@ int ScriptedInteraction::showModal(QDialog& dialog) {
         dialog.reject();
     }
     return dialog.result();
+}
+
+bool ScriptedInteraction::runBusy(const QString& title, const QString& text,
+                                  const std::function<void()>& work,
+                                  const std::function<void()>& cancel) {
+    record({Kind::Busy, title, text, Icon::None, Buttons::Ok, FileMode::Open, {}});
+    std::function<bool()> when = std::move(cancelBusy_);
+    cancelBusy_ = nullptr;
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->start();
+    bool cancelled = false;
+    while (!thread->wait(QDeadlineTimer(20))) {
+        QCoreApplication::processEvents();
+        if (!cancelled && when && when()) {
+            cancelled = true;
+            cancel();
+        }
+    }
+    QCoreApplication::processEvents();
+    return !cancelled;
 }
 
 }  // namespace orven::designer

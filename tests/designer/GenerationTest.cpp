@@ -4,12 +4,15 @@
 // the automatic build through the stand-ins of tao_idl and msdev.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QThread>
 
+#include "ChildProcesses.h"
 #include "CodeTestSupport.h"
 #include "GenerationPage.h"
 #include "Widgets.h"
@@ -127,10 +130,24 @@ TEST_F(Generation, ACleanModuleIsGeneratedAndBuiltWithoutErrors) {
     chooseOutput(out);
     ui_.answer(Answer::Ok);  // compile and link
     click(ctl<QAbstractButton>("Command_generate"));
+    ASSERT_FALSE(ui_.calls().empty());
+    const Icon lastIcon = ui_.calls().back().icon;
     const QStringList boxes = takeBoxes();
     ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_EQ(boxes.last(), "Generation Finished|Generation finished!")
+    // One closing message: where the program is and how to run it.
+    const QString program = out + "/OXA_Camera_project";
+    EXPECT_EQ(boxes.last(),
+              "Generation Finished|Generation finished! The program was built (0 error(s), 0 "
+              "warning(s)):\n" +
+                  program +
+                  "\n\nRun it with the naming service started (see README_ORVEN.txt "
+                  "beside it):\n  cd " +
+                  out +
+                  "\n  ./OXA_Camera_project -ORBInitRef "
+                  "NameService=corbaloc::127.0.0.1:2809/NameService")
         << boxes.join("\n").toStdString();
+    EXPECT_EQ(boxes.filter("Generation Finished|").size(), 1);
+    EXPECT_EQ(lastIcon, Icon::Information);
     EXPECT_TRUE(
         boxes.contains("Automatic Compilation and Linking|Compile and link "
                        "automatically?"));
@@ -140,14 +157,15 @@ TEST_F(Generation, ACleanModuleIsGeneratedAndBuiltWithoutErrors) {
     ASSERT_EQ(steps_.size(), 3) << steps_.join("\n").toStdString();
     EXPECT_EQ(steps_[0], "Verifying the module's code... [busy]");
     EXPECT_EQ(steps_[1], "Generating the code into " + out + "... [busy]");
-    EXPECT_EQ(steps_[2], "Compiling and linking the generated project... [busy]");
+    EXPECT_EQ(steps_[2], "Compiling and linking the generated project... [idle]")
+        << "the window answers while the build runs";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is gone";
     EXPECT_TRUE(form_->statusBar()->currentMessage().isEmpty());
     expectScriptDone();
 }
 
-TEST_F(Generation, BuildErrorsAreListedInTheEditor) {
-    makeModule("no_such_planner(42);");
+TEST_F(Generation, BuildErrorsAndWarningsAreCountedAndListedApart) {
+    makeModule("int unused_count = 0;\nno_such_planner(42);");
     const QString out = file("broken");
     chooseOutput(out);
     ui_.answer(Answer::Ok);
@@ -160,13 +178,79 @@ TEST_F(Generation, BuildErrorsAreListedInTheEditor) {
         click(control<QAbstractButton>(&d, "Command1"));
     });
     click(ctl<QAbstractButton>("Command_generate"));
-    const int n = NumberOfErrors();
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(title, "Edit - Errors (" + QString::number(n) + ")");
-    EXPECT_TRUE(errors.startsWith("(0) ")) << errors.toStdString();
+    const BuildReport report = GenerationPage::buildReport(out);
+    ASSERT_FALSE(report.errors.isEmpty());
+    ASSERT_FALSE(report.warnings.isEmpty()) << errors.toStdString();
+    EXPECT_EQ(report.errors.size() + report.warnings.size(), NumberOfErrors());
+    for (const QString& e : report.errors) {
+        EXPECT_FALSE(e.contains("Warning [")) << e.toStdString();
+    }
+    for (const QString& w : report.warnings) {
+        EXPECT_TRUE(w.contains("Warning [")) << w.toStdString();
+    }
+    const QString e = QString::number(report.errors.size());
+    const QString w = QString::number(report.warnings.size());
+    EXPECT_EQ(title, "Edit - Errors (" + e + "), warnings (" + w + ")");
+    EXPECT_TRUE(errors.startsWith("Errors (" + e + "):\n(0) ")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("\nWarnings (" + w + "):\n(0) ")) << errors.toStdString();
     EXPECT_TRUE(errors.contains("no_such_planner")) << errors.toStdString();
-    EXPECT_EQ(errors.count('\n'), n - 1);
-    EXPECT_EQ(takeBoxes().last(), "Generation Finished|Generation finished!");
+    const QStringList boxes = takeBoxes();
+    EXPECT_EQ(boxes.last(), "Build Failed|Generation finished, but the build failed with " + e +
+                                " error(s), " + w +
+                                " warning(s); they are listed in the errors window.");
+    EXPECT_TRUE(boxes.filter("Generation Finished|").isEmpty()) << "a failure is no success";
+    expectScriptDone();
+}
+
+// Cancel stops the build tool and everything it started, and the designer
+// says so; a stand-in project driver that never ends shows it.
+TEST_F(Generation, CancellingTheBuildStopsItsToolsAndLeavesNothingRunning) {
+    const QString bin = file("slowbin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString pids = file("pids");
+    QFile tool(bin + "/msdev");
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write(("#!/bin/sh\nsleep 300 &\necho $$ $! > " + pids + ".tmp\nmv " + pids + ".tmp " +
+                pids + "\nwait\n")
+                   .toUtf8());
+    tool.close();
+    tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + path);
+    loadExample("camera.oxa");
+    chooseOutput(file("out"));
+    ui_.answer(Answer::Ok);
+    ui_.cancelBusyWhen([&] { return QFileInfo::exists(pids); });
+    click(ctl<QAbstractButton>("Command_generate"));
+    qputenv("PATH", path);
+    QFile started(pids);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly)) << "the tool did not start";
+    const QList<QByteArray> ids = started.readAll().trimmed().split(' ');
+    ASSERT_EQ(ids.size(), 2);
+    auto gone = [](const QByteArray& id) {
+        QFile stat("/proc/" + QString::fromLatin1(id) + "/stat");
+        return !stat.open(QIODevice::ReadOnly) ||
+               stat.readAll().split(')').last().trimmed().startsWith('Z');
+    };
+    for (const QByteArray& id : ids) {
+        // A killed process may take a moment to be torn down.
+        QDeadlineTimer deadline(5000);
+        while (!gone(id) && !deadline.hasExpired()) {
+            QThread::msleep(20);
+        }
+        QFile stat("/proc/" + QString::fromLatin1(id) + "/stat");
+        stat.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(gone(id)) << "process " << id.toStdString()
+                              << " still runs: " << stat.readAll().toStdString();
+    }
+    EXPECT_TRUE(descendantProcesses().isEmpty());
+    const QStringList boxes = takeBoxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last(),
+              "Build Cancelled|The build was cancelled and its tools were stopped; "
+              "the generated files stay in " +
+                  file("out") + ".");
+    EXPECT_EQ(form_->statusBar()->currentMessage(), "");
     expectScriptDone();
 }
 
@@ -175,12 +259,15 @@ TEST_F(Generation, TheExampleIsGeneratedWithTheReminderOfItsDependencies) {
     chooseOutput(file("nobuild"));
     ui_.answer(Answer::Cancel);
     click(ctl<QAbstractButton>("Command_generate"));
+    ASSERT_FALSE(ui_.calls().empty());
+    const Icon lastIcon = ui_.calls().back().icon;
     const QStringList boxes = takeBoxes();
     EXPECT_TRUE(
         boxes.contains("Important Information|Remember to copy into the directory the "
                        "IDL files of \"client of\" modules"))
         << boxes.join("\n").toStdString();
     EXPECT_EQ(boxes.last(), "Generation Finished|Generation finished!");
+    EXPECT_EQ(lastIcon, Icon::Information);
     EXPECT_EQ(steps_.size(), 2);
     EXPECT_TRUE(QFileInfo::exists(file("nobuild/OXA_Robot_Arm_project.dsp")))
         << listing(file("nobuild")).toStdString();
