@@ -103,6 +103,8 @@ void MainForm::buildMenus() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpmenu"));
+    QAction* designerHelp = addEntry(help, "helpmenu_designer", "Help on the &Designer...");
+    designerHelp->setShortcut(QKeySequence::HelpContents);
     QAction* odl = addEntry(help, "helpmenu_odl", "Help on ODL...");
     QAction* atoms = addEntry(help, "helpmenu_quenoratoms", "Help on Quenor Atoms...");
     help->addSeparator();
@@ -147,12 +149,18 @@ void MainForm::buildMenus() {
     connect(popServiceChange_, &QAction::triggered, this, [this] { structural_->renameService(); });
     connect(popServiceDelete_, &QAction::triggered, this, [this] { structural_->deleteService(); });
 
-    // The program's help (F1).
-    auto* helpKey = new QAction(this);
-    helpKey->setShortcut(QKeySequence::HelpContents);
-    addAction(helpKey);
-    connect(helpKey, &QAction::triggered, this,
+    connect(designerHelp, &QAction::triggered, this,
             [this] { routines_.openHelp(HelpDocument::Designer); });
+
+    // The keys desktop programs use for these commands.
+    const std::pair<QAction*, QKeySequence::StandardKey> keys[] = {
+        {fileNew_, QKeySequence::New},     {fileLoad_, QKeySequence::Open},
+        {fileSave_, QKeySequence::Save},   {fileSaveAs_, QKeySequence::SaveAs},
+        {fileClose_, QKeySequence::Close}, {fileQuit_, QKeySequence::Quit},
+    };
+    for (const auto& [entry, key] : keys) {
+        entry->setShortcut(key);
+    }
 }
 
 void MainForm::buildPages() {

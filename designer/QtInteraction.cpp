@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "HelpViewer.h"
+
 namespace orven::designer {
 
 namespace {
@@ -103,6 +105,10 @@ QString QtInteraction::fileName(const QString& title, FileMode mode, const QStri
 }
 
 bool QtInteraction::openDocument(const QUrl& url) {
+    // The help documents are shown by the designer itself.
+    if (url.isLocalFile() && url.path().endsWith(QLatin1String(".html"))) {
+        return HelpViewer::showDocument(url, parent_);
+    }
     return QDesktopServices::openUrl(url);
 }
 

@@ -87,7 +87,8 @@ void Routines::openHelp(HelpDocument document) {
         return;
     }
     if (!ui_.openDocument(QUrl::fromLocalFile(path))) {
-        warning(QStringLiteral("Help"), "The help document " + path + " could not be opened.");
+        warning(QStringLiteral("Help"),
+                "The help document " + path + " could not be opened: the file cannot be read.");
     }
 }
 
