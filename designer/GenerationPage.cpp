@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -230,12 +231,15 @@ void GenerationPage::generate() {
     {
         auto ask = std::make_unique<AskDirDialog>(routines, form_.window());
         ask->setWindowTitle(QStringLiteral("Output Directory and Drive"));
-        ask->load();
+        // The directory last chosen for this module comes first.
+        const QString key = "outputDirectory/" + trimBlanks(engine::moduleName());
+        ask->load(QSettings().value(key).toString());
         routines.showModal(*ask);
         if (ask->flag() != 1) {
             return;
         }
         directory = ask->selectedDirectory();
+        QSettings().setValue(key, directory);
     }
     QString message;
     reported_ = false;

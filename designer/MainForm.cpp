@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -86,6 +88,10 @@ void MainForm::buildMenus() {
     fileLoad_ = addEntry(file, "FileMenu_load", "&Load module...");
     fileSaveAs_ = addEntry(file, "FileMenu_save", "&Save Module As...");
     fileSave_ = addEntry(file, "FileMenu_saveauto", "Sa&ve Module...");
+    file->addSeparator();
+    recentMenu_ = file->addMenu(QStringLiteral("&Recent Modules"));
+    recentMenu_->setObjectName(QStringLiteral("FileMenu_recent"));
+    fillRecentMenu();
     file->addSeparator();
     fileQuit_ = addEntry(file, "FileMenu_quit", "&Quit");
 
@@ -301,11 +307,13 @@ QSize MainForm::fittedToScreen(QSize wanted) const {
 void MainForm::setModified() {
     oxaChanged_ = true;
     imageModified_->setVisible(true);
+    updateCaption();
 }
 
 void MainForm::clearModified() {
     oxaChanged_ = false;
     imageModified_->setVisible(false);
+    updateCaption();
 }
 
 void MainForm::updateCaption() {
@@ -313,7 +321,20 @@ void MainForm::updateCaption() {
         setWindowTitle(QStringLiteral("* Module Designer"));
         return;
     }
-    setWindowTitle("Module Designer v" + trimBlanks(engine::version()));
+    if (version_.isEmpty()) {
+        version_ = trimBlanks(engine::version());
+    }
+    QString title = "Module Designer v" + version_;
+    // The module's file, or that it has none yet, and a star while it holds
+    // changes not saved.
+    if (oxaPresent_) {
+        title += " - " + (oxaPath_.isEmpty() ? QStringLiteral("(not saved)")
+                                             : QFileInfo(oxaPath_).fileName());
+        if (oxaChanged_) {
+            title += QStringLiteral(" *");
+        }
+    }
+    setWindowTitle(title);
 }
 
 void MainForm::changeEvent(QEvent* event) {
@@ -432,9 +453,11 @@ void MainForm::updateView(ViewUpdate code) {
             break;
         case ViewUpdate::ModuleShown:
             showModule();
+            updateCaption();
             break;
         case ViewUpdate::ModuleClosed:
             moduleClosed();
+            updateCaption();
             break;
         case ViewUpdate::GroupSelected:
             groupSelected();
@@ -468,6 +491,8 @@ void MainForm::updateView(ViewUpdate code) {
             break;
         case ViewUpdate::ModulePath:
             structural_->moduleName->setToolTip(oxaPath_);
+            rememberRecent(oxaPath_);
+            updateCaption();
             break;
         case ViewUpdate::Language:
             languageRefresh();
@@ -744,10 +769,63 @@ void MainForm::loadModule() {
     loadModuleFromFile(path);
 }
 
+// ---- Recent modules -------------------------------------------------------
+
+QStringList MainForm::recentModules() {
+    return QSettings().value(QStringLiteral("recentModules")).toStringList();
+}
+
+void MainForm::rememberRecent(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString full = QFileInfo(path).absoluteFilePath();
+    QStringList list = recentModules();
+    list.removeAll(full);
+    list.prepend(full);
+    while (list.size() > kRecentModules) {
+        list.removeLast();
+    }
+    QSettings().setValue(QStringLiteral("recentModules"), list);
+    fillRecentMenu();
+}
+
+void MainForm::fillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList list = recentModules();
+    for (int i = 0; i < list.size(); ++i) {
+        const QString path = list[i];
+        QAction* entry =
+            recentMenu_->addAction("&" + QString::number(i + 1) + " " + QFileInfo(path).fileName());
+        entry->setObjectName("FileMenu_recent" + QString::number(i + 1));
+        entry->setToolTip(path);
+        entry->setStatusTip(path);
+        connect(entry, &QAction::triggered, this, [this, path] { openRecent(path); });
+    }
+    recentMenu_->setEnabled(!list.isEmpty());
+}
+
+void MainForm::openRecent(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        routines_.warning(QStringLiteral("Load Module"),
+                          "The module file " + path + " is no longer there.");
+        QStringList list = recentModules();
+        list.removeAll(path);
+        QSettings().setValue(QStringLiteral("recentModules"), list);
+        fillRecentMenu();
+        return;
+    }
+    if (!closeModuleAsking(true)) {
+        return;
+    }
+    loadModuleFromFile(path);
+}
+
 void MainForm::loadSucceeded(const QString& path, bool checkExternals) {
     oxaPresent_ = true;
     clearModified();
     oxaPath_ = path;
+    rememberRecent(path);
     updateView(ViewUpdate::ModuleShown);
     if (checkExternals) {
         checkChangedExternals(0, QStringLiteral("Modified include/compile externals"));

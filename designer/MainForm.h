@@ -123,6 +123,13 @@ class MainForm : public QMainWindow {
     // The file "Save Module As..." proposes: the module's own file, else its
     // name with ".oxa" in the working directory.
     QString proposedModuleFile() const;
+    // The module files last loaded or saved, newest first (File > Recent
+    // Modules); kept in the user's settings.
+    static constexpr int kRecentModules = 8;
+    static QStringList recentModules();
+    void rememberRecent(const QString& path);
+    void fillRecentMenu();
+    void openRecent(const QString& path);
     // A window size no larger than the screen the window is on leaves room for.
     QSize fittedToScreen(QSize wanted) const;
     void closeModule() { closeModuleAsking(true); }
@@ -228,6 +235,8 @@ class MainForm : public QMainWindow {
     QAction* fileSaveAs_ = nullptr;
     QAction* fileSave_ = nullptr;
     QAction* fileQuit_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QString version_;
     QAction* editAddGroup_ = nullptr;
     QAction* editNewService_ = nullptr;
     QAction* toolsCompact_ = nullptr;

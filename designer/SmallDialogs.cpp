@@ -223,7 +223,7 @@ AskDirDialog::AskDirDialog(Routines& routines, QWidget* parent)
     resize(420, 380);
 }
 
-void AskDirDialog::load() {
+void AskDirDialog::load(const QString& start) {
     QSignalBlocker block(drives_);
     drives_->clear();
     const QString cwd = QDir::currentPath();
@@ -236,7 +236,9 @@ void AskDirDialog::load() {
         drives_->addItem(root);
     }
     drives_->setCurrentIndex(current);
-    dirs_->setPath(cwd);
+    if (start.isEmpty() || !dirs_->setPath(start)) {
+        dirs_->setPath(cwd);
+    }
 }
 
 QString AskDirDialog::selectedDirectory() const {

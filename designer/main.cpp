@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         return orven::designer::serviceDataHelper(argc, argv);
     }
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("ORVEN"));
     QApplication::setApplicationName(QStringLiteral("ORVEN_MD"));
     // The engine reads its data from the working directory: the one the
     // designer is started in when it is one, else the user's own, made from

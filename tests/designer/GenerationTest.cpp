@@ -115,6 +115,31 @@ TEST_F(Generation, ThePageDescribesTheGeneratorAndShowsItOnlyWhenItCanGenerate) 
     expectScriptDone();
 }
 
+// The output directory chosen for a module is offered again for it, and
+// only for it.
+TEST_F(Generation, TheOutputDirectoryIsRememberedPerModule) {
+    loadExample("robot_arm.oxa");
+    const QString out = file("robot_out");
+    chooseOutput(out);
+    ui_.answer(Answer::Cancel);  // no build
+    click(ctl<QAbstractButton>("Command_generate"));
+    ASSERT_TRUE(QFileInfo::exists(out + "/OXA_Robot_Arm_project.dsp"));
+    QString offered;
+    auto look = [&](QDialog& ask) {
+        offered = control<DirectoryList>(&ask, "Dir1")->path();
+        click(control<QAbstractButton>(&ask, "Command_cancel"));
+    };
+    ui_.handleDialog(look);
+    click(ctl<QAbstractButton>("Command_generate"));
+    EXPECT_EQ(QDir(offered), QDir(out));
+    ui_.answer(Answer::Yes);  // discard the verification's changes
+    makeModule("count();");
+    ui_.handleDialog(look);
+    click(ctl<QAbstractButton>("Command_generate"));
+    EXPECT_EQ(QDir(offered), QDir(QDir::currentPath())) << "another module starts afresh";
+    takeBoxes();
+}
+
 TEST_F(Generation, CancellingTheOutputDirectoryEndsSilently) {
     loadExample("robot_arm.oxa");
     ui_.handleDialog([](QDialog& ask) { click(control<QAbstractButton>(&ask, "Command_cancel")); });

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
 #include <optional>
@@ -205,13 +206,58 @@ TEST_F(DesignerTest, MinimisingAModifiedModuleShowsTheStar) {
     ASSERT_TRUE(start());
     newModule("Counter");
     form_->showMinimized();
-    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800") << "not modified";
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - (not saved)") << "not modified";
     form_->showNormal();
     addGroup("Main");
     form_->showMinimized();
     EXPECT_EQ(form_->windowTitle(), "* Module Designer");
     form_->showNormal();
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - (not saved) *");
+}
+
+// The title names the module's file, or that it has none, and marks changes
+// not saved; File > Recent Modules reopens the files last used.
+TEST_F(DesignerTest, TheTitleNamesTheFileAndRecentModulesReopenIt) {
+    ASSERT_TRUE(start());
     EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800");
+    EXPECT_FALSE(ctl<QMenu>("FileMenu_recent")->isEnabled());
+    newModule("Gripper");
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - (not saved)");
+    setAuthor("A. Author");
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - (not saved) *");
+    const QString path = file("gripper.oxa");
+    saveAs(path);
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - gripper.oxa");
+    addGroup("Fingers");
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - gripper.oxa *");
+    ui_.answer(Answer::Yes);  // completely portable
+    ui_.answer(Answer::Yes);  // discard
+    action("File_close")->trigger();
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800");
+
+    auto* recent = ctl<QMenu>("FileMenu_recent");
+    ASSERT_TRUE(recent->isEnabled());
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions()[0]->text(), "&1 gripper.oxa");
+    recent->actions()[0]->trigger();
+    EXPECT_TRUE(form_->oxaPresent());
+    EXPECT_EQ(form_->oxaPath(), path);
+    EXPECT_EQ(ExistGroupOfServices("Fingers"), 0) << "the discarded change stays discarded";
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - gripper.oxa");
+
+    // The list outlives the window; a file that went away is dropped.
+    form_->close();
+    form_.reset();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(start());
+    recent = ctl<QMenu>("FileMenu_recent");
+    ASSERT_EQ(recent->actions().size(), 1);
+    ui_.clearCalls();
+    recent->actions()[0]->trigger();
+    EXPECT_EQ(ui_.boxes(),
+              QStringList({"Load Module|The module file " + path + " is no longer there."}));
+    EXPECT_FALSE(recent->isEnabled());
+    EXPECT_FALSE(form_->oxaPresent());
 }
 
 }  // namespace
