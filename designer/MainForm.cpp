@@ -909,9 +909,19 @@ bool MainForm::prepareGeneralInfoForSave() {
     }
     bool goOn = true;
     if (trimBlanks(info->author).isEmpty()) {
-        routines_.warning(QStringLiteral("Saving Module"),
-                          QStringLiteral("The author of the module must be filled in."));
+        // The way to the author is offered with the refusal.
         goOn = false;
+        if (routines_.askOk(QStringLiteral("Saving Module"),
+                            QStringLiteral("The author of the module must be filled in.\n\nIt "
+                                           "is entered with \"General...\" on the Structural "
+                                           "Design page. Open it now?"))) {
+            structural_->showGeneralInfo();
+            info = engine::generalInfo();
+            goOn = info && !trimBlanks(info->author).isEmpty();
+            if (!info) {
+                return false;
+            }
+        }
     }
     const QString now =
         trimBlanks(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));

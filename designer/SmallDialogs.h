@@ -30,8 +30,12 @@ class GenInfoDialog : public FlagDialog {
     // dialog is then not shown.
     bool load();
     void update();
+    // "Close": information typed and not recorded is offered for recording.
+    void closeAsking();
 
   private:
+    bool typedDiffers() const;
+
     QLineEdit* version_;
     QLineEdit* date_;
     QLineEdit* author_;
