@@ -26,6 +26,12 @@
 
 namespace orven::designer {
 
+// What runs here behind the generators' Windows names.
+const QString kLinuxTools = QStringLiteral(
+    "the project driver \"msdev\" builds the \"Win32 Release\" configuration with g++, the "
+    "IDL is translated by omniidl (standing in for TAO_IDL), and the programs run on omniORB "
+    "with the omniNames naming service; MFC and ACE are not used.");
+
 namespace {
 
 QCheckBox* option(QWidget* parent, const char* name, const char* caption, bool ticked) {
@@ -66,6 +72,10 @@ GenerationPage::GenerationPage(MainForm& form, QWidget* parent) : QWidget(parent
     pictureGenerator_ = new QTextEdit(frame4);
     pictureGenerator_->setObjectName(QStringLiteral("PictureGenerator"));
     pictureGenerator_->setReadOnly(true);
+    // The generators keep their names; what does their work on this system
+    // is said beside them.
+    pictureGenerator_->setToolTip(kLinuxTools);
+    comboGenerators_->setToolTip(kLinuxTools);
     support->addWidget(pictureGenerator_);
     left->addWidget(frame4, 1);
     layout->addLayout(left, 1);
@@ -171,6 +181,8 @@ void GenerationPage::describeGenerator() {
             }
             cursor.insertText(QStringLiteral("\n"), plain);
         }
+        cursor.insertText(QStringLiteral("On this system: "), bold);
+        cursor.insertText(kLinuxTools + "\n", plain);
     }
     evaluateAvailability();
 }

@@ -827,6 +827,10 @@ void MainForm::loadSucceeded(const QString& path, bool checkExternals) {
     oxaPath_ = path;
     rememberRecent(path);
     updateView(ViewUpdate::ModuleShown);
+    // The first group is selected, so its services are at hand.
+    if (structural_->groups->count() > 0) {
+        structural_->groups->setCurrentRow(0);
+    }
     if (checkExternals) {
         checkChangedExternals(0, QStringLiteral("Modified include/compile externals"));
         checkChangedExternals(1, QStringLiteral("Modified linking externals"));

@@ -92,6 +92,13 @@ TEST_F(Generation, ThePageDescribesTheGeneratorAndShowsItOnlyWhenItCanGenerate) 
     const QString description = ctl<QTextEdit>("PictureGenerator")->toPlainText();
     EXPECT_TRUE(description.startsWith("Language: Standard C++/STL\nPost-processing: "))
         << description.toStdString();
+    // Beside the Windows names, what does the work here.
+    for (const QString& said : {description, ctl<QWidget>("Combo_generators")->toolTip(),
+                                ctl<QWidget>("PictureGenerator")->toolTip()}) {
+        for (const char* tool : {"g++", "omniidl", "omniORB", "omniNames"}) {
+            EXPECT_TRUE(said.contains(QString::fromLatin1(tool))) << tool;
+        }
+    }
 
     // No language: the generator cannot handle the module.
     EXPECT_FALSE(ctl<QWidget>("Command_generate")->isEnabled());

@@ -242,6 +242,9 @@ TEST_F(DesignerTest, TheTitleNamesTheFileAndRecentModulesReopenIt) {
     recent->actions()[0]->trigger();
     EXPECT_TRUE(form_->oxaPresent());
     EXPECT_EQ(form_->oxaPath(), path);
+    // After a load the first group is selected with its services at hand.
+    EXPECT_EQ(Routines::selectedListText(ctl<QListWidget>("List_Groups")), "<Default group>");
+    EXPECT_TRUE(ctl<QWidget>("Frame_services")->isEnabled());
     EXPECT_EQ(ExistGroupOfServices("Fingers"), 0) << "the discarded change stays discarded";
     EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - gripper.oxa");
 
