@@ -121,8 +121,7 @@ QWidget* ServiceDesignFrame::buildHandler() {
     handler->addWidget(moduleLabel, 1, 0);
     handler->addWidget(module, 1, 1);
     handler->addWidget(getSignal, 2, 1, Qt::AlignRight);
-    for (QWidget* w : {static_cast<QWidget*>(handlerFrame), static_cast<QWidget*>(moduleLabel),
-                       static_cast<QWidget*>(module)}) {
+    for (QWidget* w : {static_cast<QWidget*>(moduleLabel), static_cast<QWidget*>(module)}) {
         keepPlaceWhenHidden(w);
     }
     return handlerFrame;

@@ -302,7 +302,9 @@ TEST_F(StructuralPage, CharacteristicBoxesKeepTheirPlace) {
     for (int k = 1; k < 6; ++k) {
         EXPECT_EQ(box(k)->geometry(), places[k]) << box(k)->text().toStdString();
     }
-    EXPECT_EQ(ctl<QWidget>("Frame_serv")->geometry(), design);
+    // The frame may widen a little with the priority shown; rows do not move.
+    EXPECT_EQ(ctl<QWidget>("Frame_serv")->geometry().top(), design.top());
+    EXPECT_EQ(ctl<QWidget>("Frame_serv")->geometry().height(), design.height());
     // A click where PERMANENT was before ticks PERMANENT.
     QWidget* frame = ctl<QWidget>("Frame_characteristics");
     QWidget* under = frame->childAt(permanent);
