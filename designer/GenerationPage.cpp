@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -334,6 +336,70 @@ bool GenerationPage::generateCpp(const QString& directory, int generator, QStrin
     return true;
 }
 
+namespace {
+
+// The number of the line of code whose text is line, from 1; 0 when none.
+int lineIn(const QString& code, const QString& line) {
+    const QStringList lines = code.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed() == line) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+QString GenerationPage::codeOrigin(const QString& directory, const QString& message) {
+    static const QRegularExpression place(QStringLiteral("\\[(\\d+)\\] : \\{([^}]*)\\}"));
+    const QRegularExpressionMatch m = place.match(message);
+    if (!m.hasMatch()) {
+        return QString();
+    }
+    const int line = m.captured(1).toInt();
+    QString name = m.captured(2).trimmed();
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // Only files of the output directory are read, whatever the log says.
+    const QString root = QFileInfo(directory).canonicalFilePath();
+    const QString path = QFileInfo(QDir(directory).filePath(name)).canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty() || !path.startsWith(root + "/") || line < 1) {
+        return QString();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > (64 << 20)) {
+        return QString();
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (line > lines.size()) {
+        return QString();
+    }
+    const QString text = lines[line - 1].trimmed();
+    if (text.size() < 4) {
+        return QString();  // a brace or so: it could come from anywhere
+    }
+    const int groups = NumberOfGroups();
+    for (int g = 0; g < groups; ++g) {
+        const QString group = trimBlanks(engine::groupName(g).value_or(QString()));
+        const int n = engine::serviceCount(group);
+        for (int i = 0; i < n; ++i) {
+            const QString service = trimBlanks(engine::serviceName(group, i).value_or(QString()));
+            if (const int at = lineIn(engine::Service(group, service).section(0), text); at > 0) {
+                return "service " + group + "::" + service + ", line " + QString::number(at);
+            }
+        }
+    }
+    const std::pair<int, const char*> sections[] = {
+        {3, "[Startup Logic]"},   {4, "[Pre-Ending Logic]"}, {5, "[Post-Ending Logic]"},
+        {6, "[Auxiliary Logic]"}, {2, "[Internal Status]"},  {0, "Public Definitions"}};
+    for (const auto& [selector, caption] : sections) {
+        if (const int at = lineIn(engine::moduleCode(selector), text); at > 0) {
+            return QString::fromLatin1(caption) + ", line " + QString::number(at);
+        }
+    }
+    return QString();
+}
+
 BuildReport GenerationPage::buildReport(const QString& directory) {
     BuildReport report;
     const int n = NumberOfErrors();
@@ -342,7 +408,9 @@ BuildReport GenerationPage::buildReport(const QString& directory) {
             engine::buildError(i).value_or(QStringLiteral("<error reading error>"));
         const bool warning =
             text.section(QLatin1Char('['), 0, 0).contains(QLatin1String("Warning"));
-        (warning ? report.warnings : report.errors) << text;
+        const QString origin = codeOrigin(directory, text);
+        (warning ? report.warnings : report.errors)
+            << (origin.isEmpty() ? text : text + "  <- " + origin);
     }
     report.program =
         QDir(directory).filePath("OXA_" + trimBlanks(engine::moduleName()) + "_project");

@@ -52,6 +52,10 @@ class GenerationPage : public QWidget {
 
     // The errors and warnings of the last build into directory.
     static BuildReport buildReport(const QString& directory);
+    // Where the generated line a build message names came from: "service
+    // Group::name, line N" or a module section and its line; empty when it
+    // cannot be told.
+    static QString codeOrigin(const QString& directory, const QString& message);
 
   private:
     // One message after a build: the program and how to run it, or the

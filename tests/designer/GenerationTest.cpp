@@ -226,12 +226,52 @@ TEST_F(Generation, BuildErrorsAndWarningsAreCountedAndListedApart) {
     EXPECT_TRUE(errors.startsWith("Errors (" + e + "):\n(0) ")) << errors.toStdString();
     EXPECT_TRUE(errors.contains("\nWarnings (" + w + "):\n(0) ")) << errors.toStdString();
     EXPECT_TRUE(errors.contains("no_such_planner")) << errors.toStdString();
+    // Each message names the service and the line of its code.
+    EXPECT_TRUE(report.errors.filter("no_such_planner")
+                    .first()
+                    .endsWith("  <- service Main::Count, line 2"))
+        << errors.toStdString();
+    EXPECT_TRUE(
+        report.warnings.filter("unused_count").first().endsWith("  <- service Main::Count, line 1"))
+        << errors.toStdString();
     const QStringList boxes = takeBoxes();
     EXPECT_EQ(boxes.last(), "Build Failed|Generation finished, but the build failed with " + e +
                                 " error(s), " + w +
                                 " warning(s); they are listed in the errors window.");
     EXPECT_TRUE(boxes.filter("Generation Finished|").isEmpty()) << "a failure is no success";
     expectScriptDone();
+}
+
+// A build message leads back to the code it came from; the file it names is
+// read only inside the output directory.
+TEST_F(Generation, BuildMessagesNameTheServiceOrSectionOfTheirLine) {
+    makeModule("int grip = 0;\nclose_fingers(grip);");
+    ASSERT_EQ(ChangeOXAModuleStartupCode("open_hand();\n"), 1);
+    const QString out = file("gen");
+    ASSERT_TRUE(QDir().mkpath(out));
+    QFile generated(out + "/OXA_Counter_i.cpp");
+    ASSERT_TRUE(generated.open(QIODevice::WriteOnly));
+    generated.write("// generated\n  close_fingers(grip);\n}\n  open_hand();\n");
+    generated.close();
+    QFile outside(file("outside.cpp"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("close_fingers(grip);\n");
+    outside.close();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Compilation Error [2] : {OXA_Counter_i.cpp} (x)", "service Main::Count, line 2"},
+        {"Compilation Warning [4] : {OXA_Counter_i.cpp} (x)", "[Startup Logic], line 1"},
+        {"Compilation Error [3] : {OXA_Counter_i.cpp} (x)", ""},  // a brace
+        {"Compilation Error [1] : {OXA_Counter_i.cpp} (x)", ""},  // not module code
+        {"Compilation Error [99] : {OXA_Counter_i.cpp} (x)", ""},
+        {"Compilation Error [1] : {../outside.cpp} (x)", ""},
+        {"Compilation Error [1] : {..\\outside.cpp} (x)", ""},
+        {"Link Error [0] : {} (x)", ""},
+    };
+    for (const auto& [message, origin] : cases) {
+        EXPECT_EQ(GenerationPage::codeOrigin(out, QString::fromLatin1(message)),
+                  QString::fromLatin1(origin))
+            << message;
+    }
 }
 
 // Cancel stops the build tool and everything it started, and the designer
