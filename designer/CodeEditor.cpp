@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -189,7 +190,14 @@ void TextEditorForm::prepare(const QString& text, const CodeEdit& edit) {
     setWindowTitle("Edit - " + edit.title);
     QTextCursor cursor = text_->textCursor();
     cursor.setPosition(0);
+    if (edit.caretLine > 1) {
+        cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, edit.caretLine - 1);
+    }
     text_->setTextCursor(cursor);
+    lineActivated_ = edit.lineActivated;
+    if (lineActivated_) {
+        text_->viewport()->installEventFilter(this);
+    }
     showCaretLine();
     prepareAssistant();
 }
@@ -219,6 +227,15 @@ void TextEditorForm::ok() {
 }
 
 bool TextEditorForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && lineActivated_ &&
+        watched == text_->viewport()) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        const QString line = text_->cursorForPosition(click->position().toPoint()).block().text();
+        if (lineActivated_(line)) {
+            reject();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_G && (key->modifiers() & Qt::ControlModifier)) {

@@ -443,7 +443,16 @@ void GenerationPage::reportBuild(const QString& directory) {
         edit.kind = 0;
         edit.showTiming = false;
         edit.maxLength = static_cast<int>(text.size());
+        // A double click on a message opens the code it came from.
+        QString origin;
+        edit.lineActivated = [&origin](const QString& line) {
+            origin = line.section(QStringLiteral("  <- "), 1);
+            return !origin.isEmpty();
+        };
         editCodeText(form_.editorContext(), text, edit);
+        if (!origin.isEmpty()) {
+            form_.openCodeAt(origin);
+        }
     }
     const QString counts = QString::number(report.errors.size()) + " error(s), " +
                            QString::number(report.warnings.size()) + " warning(s)";

@@ -165,9 +165,13 @@ class MainForm : public QMainWindow {
     // ---- Code editor, external objects and generation (CodeSections.cpp) ----
     // The module code-section buttons: 0 public definitions, 1 internal
     // status, 2 auxiliary logic, 3 startup, 4 pre-ending, 5 post-ending logic.
-    void editModuleSection(int section);
+    void editModuleSection(int section, int caretLine = 0);
     // The server code of the selected service.
-    void editServiceCode();
+    void editServiceCode(int caretLine = 0);
+    // Opens the code a build message's origin names ("service Group::name,
+    // line N" or "[Startup Logic], line N") with the caret on that line;
+    // false when the origin names nothing of the module.
+    bool openCodeAt(const QString& origin);
     // The external objects of a kind (Dialog_externalobjects); true when
     // the module was changed, which marks it modified.
     bool showExternalObjects(int kind, const QString& caption);

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QStatusBar>
+#include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QThread>
 
@@ -272,6 +274,62 @@ TEST_F(Generation, BuildMessagesNameTheServiceOrSectionOfTheirLine) {
                   QString::fromLatin1(origin))
             << message;
     }
+}
+
+// A double click on a message of the errors window opens the code it names
+// with the caret on its line.
+TEST_F(Generation, ADoubleClickedMessageOpensItsCodeAtItsLine) {
+    makeModule("int grip = 0;\nclose_fingers(grip);");
+    QString taken;
+    CodeEdit edit;
+    edit.title = "Errors (1), warnings (0)";
+    edit.lineActivated = [&taken](const QString& line) {
+        taken = line;
+        return true;
+    };
+    QString text =
+        "Errors (1):\n(0) Compilation Error [2] : {x.cpp} (y)  <- service Main::Count, "
+        "line 2";
+    bool closed = false;
+    ui_.handleDialog([&](QDialog& d) {
+        TextBox* box = codeBox(*asEditor(d));
+        QTextCursor second(box->document()->findBlockByNumber(1));
+        QTest::mouseDClick(box->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           box->cursorRect(second).center());
+        closed = !d.isVisible();
+    });
+    EXPECT_FALSE(editCodeText(form_->editorContext(), text, edit));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(taken.endsWith("<- service Main::Count, line 2")) << taken.toStdString();
+
+    struct Case {
+        const char* origin;
+        const char* title;  // "": nothing opens
+        int line;
+    };
+    ASSERT_EQ(ChangeOXAModuleStartupCode("open_hand();\nwait();\nclose_hand();"), 1);
+    const Case cases[] = {
+        {"service Main::Count, line 2", "Edit - Service [Count]", 2},
+        {"[Startup Logic], line 3", "Edit - [Startup Logic]", 3},
+        {"service Main::Nothing, line 1", "", 0},
+        {"somewhere, line 1", "", 0},
+    };
+    for (const Case& c : cases) {
+        QString title;
+        int line = 0;
+        ui_.clearCalls();
+        if (*c.title != 0) {
+            ui_.handleDialog([&](QDialog& d) {
+                title = d.windowTitle();
+                line = codeBox(*asEditor(d))->textCursor().blockNumber() + 1;
+                click(control<QAbstractButton>(&d, "Command2"));
+            });
+        }
+        EXPECT_EQ(form_->openCodeAt(QString::fromLatin1(c.origin)), *c.title != 0) << c.origin;
+        EXPECT_EQ(title, QString::fromLatin1(c.title)) << c.origin;
+        EXPECT_EQ(line, c.line) << c.origin;
+    }
+    expectScriptDone();
 }
 
 // Cancel stops the build tool and everything it started, and the designer
