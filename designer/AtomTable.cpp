@@ -1,5 +1,7 @@
 #include "AtomTable.h"
 
+#include <QRegularExpression>
+
 namespace orven::designer {
 
 const std::array<AtomRow, kAtomRows>& atomRows() {
@@ -145,6 +147,67 @@ std::optional<QStringList> atomDefaults(int row, const QString& moduleName) {
             break;
     }
     return std::nullopt;
+}
+
+namespace {
+
+bool mentions(const QString& code, const QString& name) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (auto it = word.globalMatch(code); it.hasNext();) {
+        if (it.next().captured() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isIdentifier(const QString& text) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(text).hasMatch();
+}
+
+}  // namespace
+
+QString atomArgument(const QString& macro, const QString& parameter, const QString& value,
+                     const QString& code) {
+    static const QStringList textAtoms = {QStringLiteral("user-log"), QStringLiteral("output-text"),
+                                          QStringLiteral("terminateservice")};
+    const bool textParameter =
+        parameter == QLatin1String("message") || parameter == QLatin1String("text");
+    const QString trimmed = value.trimmed();
+    if (!textParameter || !textAtoms.contains(macro) || trimmed.isEmpty() ||
+        trimmed.contains(QLatin1Char('"')) || (isIdentifier(trimmed) && mentions(code, trimmed))) {
+        return value;
+    }
+    QString literal = trimmed;
+    literal.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return QLatin1Char('"') + literal + QLatin1Char('"');
+}
+
+QString atomDeclaration(const QString& macro, const QString& parameter, const QString& value,
+                        const QString& code) {
+    // The atoms whose library text assigns the run-time call's int result to
+    // the variable (name = ORVEN::call(...)).
+    static const QStringList assigning = {QStringLiteral("rt-suspend"),
+                                          QStringLiteral("send-message-local-channel"),
+                                          QStringLiteral("blockrequests"),
+                                          QStringLiteral("cleanpendantrequests"),
+                                          QStringLiteral("criticalzonecreate"),
+                                          QStringLiteral("criticalzonedestroy"),
+                                          QStringLiteral("criticalzoneenter"),
+                                          QStringLiteral("criticalzoneleave"),
+                                          QStringLiteral("disable-menu"),
+                                          QStringLiteral("enable-menu"),
+                                          QStringLiteral("set-beta-handler"),
+                                          QStringLiteral("remove-beta-handler"),
+                                          QStringLiteral("set-timeoutcommunications"),
+                                          QStringLiteral("shutdown-module")};
+    const QString name = value.trimmed();
+    if ((parameter != QLatin1String("error_var") && parameter != QLatin1String("result_var")) ||
+        !assigning.contains(macro) || !isIdentifier(name) || mentions(code, name)) {
+        return QString();
+    }
+    return "int " + name + " = 0;\n";
 }
 
 bool atomHasCommand(int row) {

@@ -53,6 +53,19 @@ std::optional<QStringList> atomDefaults(int row, const QString& moduleName);
 // Whether the row's entry does anything when chosen.
 bool atomHasCommand(int row);
 
+// The value of a text parameter (the message of a user log, the text of an
+// output) as the atom must carry it to compile: a value holding a double
+// quote is the user's own string expression and a name the code already
+// uses is a variable, both kept; any other text becomes a string literal,
+// quoted and escaped. Other parameters are returned as they are.
+QString atomArgument(const QString& macro, const QString& parameter, const QString& value,
+                     const QString& code);
+// The declaration an atom needs before it for the variable a parameter
+// names (the error or result variable it assigns), when the code does not
+// mention that name yet; empty otherwise.
+QString atomDeclaration(const QString& macro, const QString& parameter, const QString& value,
+                        const QString& code);
+
 // One node of the assistant menu tree: a submenu with children, a row of
 // the atom table, or a separator.
 struct AtomMenuNode {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -189,7 +190,14 @@ void TextEditorForm::prepare(const QString& text, const CodeEdit& edit) {
     setWindowTitle("Edit - " + edit.title);
     QTextCursor cursor = text_->textCursor();
     cursor.setPosition(0);
+    if (edit.caretLine > 1) {
+        cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, edit.caretLine - 1);
+    }
     text_->setTextCursor(cursor);
+    lineActivated_ = edit.lineActivated;
+    if (lineActivated_) {
+        text_->viewport()->installEventFilter(this);
+    }
     showCaretLine();
     prepareAssistant();
 }
@@ -219,6 +227,15 @@ void TextEditorForm::ok() {
 }
 
 bool TextEditorForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && lineActivated_ &&
+        watched == text_->viewport()) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        const QString line = text_->cursorForPosition(click->position().toPoint()).block().text();
+        if (lineActivated_(line)) {
+            reject();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_G && (key->modifiers() & Qt::ControlModifier)) {
@@ -300,6 +317,7 @@ bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaul
     struct Cleaner {
         ~Cleaner() { CleanMacroSubstitutions(); }
     } cleaner;
+    QString declarations;
     for (int i = 0; i < form->numentries(); ++i) {
         const auto [label, labelFound] = form->readentrylabel(i);
         const auto [value, valueFound] = form->readentryvalue(i);
@@ -326,7 +344,11 @@ bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaul
                                                            "parameters. Proceed?"))) {
             return false;
         }
-        if (!engine::registerSubstitution(parameter, value)) {
+        // Text becomes a string literal and a variable the atom assigns is
+        // declared before it, so the atom compiles as it is inserted.
+        const QString code = text_->toPlainText();
+        declarations += atomDeclaration(macro, parameter, value, code);
+        if (!engine::registerSubstitution(parameter, atomArgument(macro, parameter, value, code))) {
             routines_.warning(QString(),
                               QStringLiteral("Error registering substitutions of macros"));
             return false;
@@ -341,7 +363,7 @@ bool TextEditorForm::runAssistantMacro(const QString& macro, QStringList& defaul
         routines_.warning(QString(), QStringLiteral("Error substituting macros"));
         return false;
     }
-    text_->textCursor().insertText(trimBlanks(*result));
+    text_->textCursor().insertText(declarations + trimBlanks(*result));
     return true;
 }
 

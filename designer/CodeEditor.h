@@ -64,6 +64,10 @@ struct CodeEdit {
     float maximum = -1;
     int kind = 0;
     int maxLength = 0;  // 0: no limit
+    int caretLine = 0;  // the line the caret starts on, from 1 (0: the first)
+    // When set, a double click on a line hands its text over; when it
+    // returns true the editor closes as discarded.
+    std::function<bool(const QString& line)> lineActivated;
 };
 
 class TextEditorForm : public QDialog {
@@ -107,6 +111,7 @@ class TextEditorForm : public QDialog {
 
     EditorContext context_;
     Routines& routines_;
+    std::function<bool(const QString&)> lineActivated_;
     int kind_ = 0;
     TextBox* text_;
     QLabel* labelTextPos_;

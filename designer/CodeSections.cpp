@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <memory>
 #include <vector>
@@ -98,7 +99,7 @@ EditorContext MainForm::editorContext() {
     return context;
 }
 
-void MainForm::editModuleSection(int section) {
+void MainForm::editModuleSection(int section, int caretLine) {
     if (!oxaPresent_ || section < 0 || section >= static_cast<int>(moduleSections().size())) {
         return;
     }
@@ -107,6 +108,7 @@ void MainForm::editModuleSection(int section) {
     CodeEdit edit;
     edit.title = QString::fromLatin1(s.title);
     edit.kind = s.kind;
+    edit.caretLine = caretLine;
     float pair[2] = {-1, -1};
     if (s.timeIndex >= 0) {
         edit.showTiming = RetrieveTimeRestriction(s.timeIndex, pair) == 1;
@@ -127,7 +129,7 @@ void MainForm::editModuleSection(int section) {
     setModified();
 }
 
-void MainForm::editServiceCode() {
+void MainForm::editServiceCode(int caretLine) {
     const QString group = selectedGroup();
     const QString service = selectedService();
     if (!oxaPresent_ || group.isEmpty() || service.isEmpty()) {
@@ -138,6 +140,7 @@ void MainForm::editServiceCode() {
     float pair[2] = {-1, -1};
     CodeEdit edit;
     edit.title = "Service [" + service + "]";
+    edit.caretLine = caretLine;
     edit.showTiming = engineService.timeRestriction(pair);
     edit.minimum = pair[0];
     edit.maximum = pair[1];
@@ -153,6 +156,40 @@ void MainForm::editServiceCode() {
     }
     engineService.setSection(0, trimBlanks(text));
     setModified();
+}
+
+bool MainForm::openCodeAt(const QString& origin) {
+    static const QRegularExpression where(
+        QStringLiteral("^(?:service (.+)::(.+)|(.+)), line (\\d+)$"));
+    const QRegularExpressionMatch m = where.match(origin.trimmed());
+    if (!oxaPresent_ || !m.hasMatch()) {
+        return false;
+    }
+    const int line = m.captured(4).toInt();
+    if (!m.captured(1).isEmpty()) {
+        auto select = [](QListWidget* list, const QString& text) {
+            const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+            if (found.isEmpty()) {
+                return false;
+            }
+            list->setCurrentItem(found.front());
+            return true;
+        };
+        if (!select(structural_->groups, m.captured(1)) ||
+            !select(structural_->services, m.captured(2))) {
+            return false;
+        }
+        editServiceCode(line);
+        return true;
+    }
+    const auto& sections = moduleSections();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (QString::fromLatin1(sections[i].title) == m.captured(3)) {
+            editModuleSection(static_cast<int>(i), line);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool MainForm::showExternalObjects(int kind, const QString& caption) {

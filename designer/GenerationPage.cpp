@@ -3,16 +3,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "ChildProcesses.h"
 #include "CodeEditor.h"
 #include "Engine.h"
 #include "MainForm.h"
@@ -21,6 +27,12 @@
 #include "orven.h"
 
 namespace orven::designer {
+
+// What runs here behind the generators' Windows names.
+const QString kLinuxTools = QStringLiteral(
+    "the project driver \"msdev\" builds the \"Win32 Release\" configuration with g++, the "
+    "IDL is translated by omniidl (standing in for TAO_IDL), and the programs run on omniORB "
+    "with the omniNames naming service; MFC and ACE are not used.");
 
 namespace {
 
@@ -62,6 +74,10 @@ GenerationPage::GenerationPage(MainForm& form, QWidget* parent) : QWidget(parent
     pictureGenerator_ = new QTextEdit(frame4);
     pictureGenerator_->setObjectName(QStringLiteral("PictureGenerator"));
     pictureGenerator_->setReadOnly(true);
+    // The generators keep their names; what does their work on this system
+    // is said beside them.
+    pictureGenerator_->setToolTip(kLinuxTools);
+    comboGenerators_->setToolTip(kLinuxTools);
     support->addWidget(pictureGenerator_);
     left->addWidget(frame4, 1);
     layout->addLayout(left, 1);
@@ -167,6 +183,8 @@ void GenerationPage::describeGenerator() {
             }
             cursor.insertText(QStringLiteral("\n"), plain);
         }
+        cursor.insertText(QStringLiteral("On this system: "), bold);
+        cursor.insertText(kLinuxTools + "\n", plain);
     }
     evaluateAvailability();
 }
@@ -227,17 +245,23 @@ void GenerationPage::generate() {
     {
         auto ask = std::make_unique<AskDirDialog>(routines, form_.window());
         ask->setWindowTitle(QStringLiteral("Output Directory and Drive"));
-        ask->load();
+        // The directory last chosen for this module comes first.
+        const QString key = "outputDirectory/" + trimBlanks(engine::moduleName());
+        ask->load(QSettings().value(key).toString());
         routines.showModal(*ask);
         if (ask->flag() != 1) {
             return;
         }
         directory = ask->selectedDirectory();
+        QSettings().setValue(key, directory);
     }
     QString message;
+    reported_ = false;
     if (generateCpp(directory, selectedGenerator(), message)) {
-        routines.warning(QStringLiteral("Generation Finished"),
-                         QStringLiteral("Generation finished!"));
+        if (!reported_) {
+            routines.information(QStringLiteral("Generation Finished"),
+                                 QStringLiteral("Generation finished!"));
+        }
     } else {
         routines.warning(QStringLiteral("Error in Generation"), "Error: " + message);
     }
@@ -285,30 +309,169 @@ bool GenerationPage::generateCpp(const QString& directory, int generator, QStrin
                         QStringLiteral("Compile and link automatically?"))) {
         return true;
     }
-    busy(QStringLiteral("Compiling and linking the generated project..."));
-    const bool built = engine::build(directory);
-    idle();
+    // No wait cursor: the window answers while the build runs.
+    form_.statusBar()->showMessage(
+        QStringLiteral("Compiling and linking the generated project..."));
+    bool built = false;
+    const bool completed = routines.runBusy(
+        QStringLiteral("Compiling and Linking"),
+        QStringLiteral("Compiling and linking the generated project...\n(the project driver "
+                       "\"msdev\" runs g++ and omniidl against omniORB here)"),
+        [&] { built = engine::build(directory); }, [] { stopDescendantProcesses(); });
+    form_.statusBar()->clearMessage();
+    reported_ = true;
+    if (!completed) {
+        routines.information(QStringLiteral("Build Cancelled"),
+                             QStringLiteral("The build was cancelled and its tools were stopped; "
+                                            "the generated files stay in ") +
+                                 directory + ".");
+        return true;
+    }
     if (!built) {
+        reported_ = false;
         message = QStringLiteral("An error occured before compilation.");
         return false;
     }
-    const int n = NumberOfErrors();
-    if (n > 0) {
-        QStringList lines;
-        for (int i = 0; i < n; ++i) {
-            const QString prefix = "(" + QString::number(i) + ") ";
-            lines << prefix +
-                         engine::buildError(i).value_or(QStringLiteral("<error reading error>"));
+    reportBuild(directory);
+    return true;
+}
+
+namespace {
+
+// The number of the line of code whose text is line, from 1; 0 when none.
+int lineIn(const QString& code, const QString& line) {
+    const QStringList lines = code.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed() == line) {
+            return i + 1;
         }
+    }
+    return 0;
+}
+
+}  // namespace
+
+QString GenerationPage::codeOrigin(const QString& directory, const QString& message) {
+    static const QRegularExpression place(QStringLiteral("\\[(\\d+)\\] : \\{([^}]*)\\}"));
+    const QRegularExpressionMatch m = place.match(message);
+    if (!m.hasMatch()) {
+        return QString();
+    }
+    const int line = m.captured(1).toInt();
+    QString name = m.captured(2).trimmed();
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // Only files of the output directory are read, whatever the log says.
+    const QString root = QFileInfo(directory).canonicalFilePath();
+    const QString path = QFileInfo(QDir(directory).filePath(name)).canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty() || !path.startsWith(root + "/") || line < 1) {
+        return QString();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > (64 << 20)) {
+        return QString();
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (line > lines.size()) {
+        return QString();
+    }
+    const QString text = lines[line - 1].trimmed();
+    if (text.size() < 4) {
+        return QString();  // a brace or so: it could come from anywhere
+    }
+    const int groups = NumberOfGroups();
+    for (int g = 0; g < groups; ++g) {
+        const QString group = trimBlanks(engine::groupName(g).value_or(QString()));
+        const int n = engine::serviceCount(group);
+        for (int i = 0; i < n; ++i) {
+            const QString service = trimBlanks(engine::serviceName(group, i).value_or(QString()));
+            if (const int at = lineIn(engine::Service(group, service).section(0), text); at > 0) {
+                return "service " + group + "::" + service + ", line " + QString::number(at);
+            }
+        }
+    }
+    const std::pair<int, const char*> sections[] = {
+        {3, "[Startup Logic]"},   {4, "[Pre-Ending Logic]"}, {5, "[Post-Ending Logic]"},
+        {6, "[Auxiliary Logic]"}, {2, "[Internal Status]"},  {0, "Public Definitions"}};
+    for (const auto& [selector, caption] : sections) {
+        if (const int at = lineIn(engine::moduleCode(selector), text); at > 0) {
+            return QString::fromLatin1(caption) + ", line " + QString::number(at);
+        }
+    }
+    return QString();
+}
+
+BuildReport GenerationPage::buildReport(const QString& directory) {
+    BuildReport report;
+    const int n = NumberOfErrors();
+    for (int i = 0; i < n; ++i) {
+        const QString text =
+            engine::buildError(i).value_or(QStringLiteral("<error reading error>"));
+        const bool warning =
+            text.section(QLatin1Char('['), 0, 0).contains(QLatin1String("Warning"));
+        const QString origin = codeOrigin(directory, text);
+        (warning ? report.warnings : report.errors)
+            << (origin.isEmpty() ? text : text + "  <- " + origin);
+    }
+    report.program =
+        QDir(directory).filePath("OXA_" + trimBlanks(engine::moduleName()) + "_project");
+    return report;
+}
+
+void GenerationPage::reportBuild(const QString& directory) {
+    Routines& routines = form_.routines();
+    const BuildReport report = buildReport(directory);
+    const bool made = report.errors.isEmpty() && QFileInfo(report.program).isExecutable();
+    if (!report.errors.isEmpty() || !report.warnings.isEmpty()) {
+        QStringList lines;
+        auto add = [&lines](const QString& heading, const QStringList& messages) {
+            if (messages.isEmpty()) {
+                return;
+            }
+            lines << heading;
+            for (int i = 0; i < messages.size(); ++i) {
+                lines << "(" + QString::number(i) + ") " + messages[i];
+            }
+        };
+        add("Errors (" + QString::number(report.errors.size()) + "):", report.errors);
+        add("Warnings (" + QString::number(report.warnings.size()) + "):", report.warnings);
         QString text = lines.join(QLatin1Char('\n'));
         CodeEdit edit;
-        edit.title = "Errors (" + QString::number(n) + ")";
+        edit.title = report.errors.isEmpty()
+                         ? "Warnings (" + QString::number(report.warnings.size()) + ")"
+                         : "Errors (" + QString::number(report.errors.size()) + "), warnings (" +
+                               QString::number(report.warnings.size()) + ")";
         edit.kind = 0;
         edit.showTiming = false;
         edit.maxLength = static_cast<int>(text.size());
+        // A double click on a message opens the code it came from.
+        QString origin;
+        edit.lineActivated = [&origin](const QString& line) {
+            origin = line.section(QStringLiteral("  <- "), 1);
+            return !origin.isEmpty();
+        };
         editCodeText(form_.editorContext(), text, edit);
+        if (!origin.isEmpty()) {
+            form_.openCodeAt(origin);
+        }
     }
-    return true;
+    const QString counts = QString::number(report.errors.size()) + " error(s), " +
+                           QString::number(report.warnings.size()) + " warning(s)";
+    if (!made) {
+        routines.warning(QStringLiteral("Build Failed"),
+                         "Generation finished, but the build failed with " + counts +
+                             (report.errors.isEmpty() ? QStringLiteral(".")
+                                                      : QStringLiteral("; they are listed in the "
+                                                                       "errors window.")));
+        return;
+    }
+    const QFileInfo program(report.program);
+    routines.information(
+        QStringLiteral("Generation Finished"),
+        "Generation finished! The program was built (" + counts + "):\n" + report.program +
+            "\n\nRun it with the naming service started (see README_ORVEN.txt beside it):\n"
+            "  cd " +
+            program.absolutePath() + "\n  ./" + program.fileName() +
+            " -ORBInitRef NameService=corbaloc::127.0.0.1:2809/NameService");
 }
 
 }  // namespace orven::designer

@@ -18,6 +18,14 @@ namespace orven::designer {
 
 class MainForm;
 
+// What a build left: its errors and warnings as the engine lists them, and
+// the program it was to make.
+struct BuildReport {
+    QStringList errors;
+    QStringList warnings;
+    QString program;
+};
+
 class GenerationPage : public QWidget {
   public:
     GenerationPage(MainForm& form, QWidget* parent);
@@ -42,12 +50,23 @@ class GenerationPage : public QWidget {
     // with the message when a step fails.
     bool generateCpp(const QString& directory, int generator, QString& message);
 
+    // The errors and warnings of the last build into directory.
+    static BuildReport buildReport(const QString& directory);
+    // Where the generated line a build message names came from: "service
+    // Group::name, line N" or a module section and its line; empty when it
+    // cannot be told.
+    static QString codeOrigin(const QString& directory, const QString& message);
+
   private:
+    // One message after a build: the program and how to run it, or the
+    // failure with its numbers; the errors window lists what there is.
+    void reportBuild(const QString& directory);
     void busy(const QString& step);
     void idle();
     void showVerificationLog(const QString& label, const QString& log);
 
     MainForm& form_;
+    bool reported_ = false;  // the build step showed the closing message
     QComboBox* comboGenerators_;
     QPushButton* commandGenerate_;
     QTextEdit* pictureGenerator_;

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -63,7 +67,7 @@ MainForm::MainForm(Interaction& interaction, Options options)
     buildPages();
     buildStatusBar();
     buildCodeAndGeneration();
-    resize(1100, 760);
+    resize(fittedToScreen(QSize(1100, 760)));
     updateCaption();
 }
 
@@ -86,6 +90,10 @@ void MainForm::buildMenus() {
     fileSaveAs_ = addEntry(file, "FileMenu_save", "&Save Module As...");
     fileSave_ = addEntry(file, "FileMenu_saveauto", "Sa&ve Module...");
     file->addSeparator();
+    recentMenu_ = file->addMenu(QStringLiteral("&Recent Modules"));
+    recentMenu_->setObjectName(QStringLiteral("FileMenu_recent"));
+    fillRecentMenu();
+    file->addSeparator();
     fileQuit_ = addEntry(file, "FileMenu_quit", "&Quit");
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -105,6 +113,8 @@ void MainForm::buildMenus() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpmenu"));
+    QAction* designerHelp = addEntry(help, "helpmenu_designer", "Help on the &Designer...");
+    designerHelp->setShortcut(QKeySequence::HelpContents);
     QAction* odl = addEntry(help, "helpmenu_odl", "Help on ODL...");
     QAction* atoms = addEntry(help, "helpmenu_quenoratoms", "Help on Quenor Atoms...");
     help->addSeparator();
@@ -149,12 +159,18 @@ void MainForm::buildMenus() {
     connect(popServiceChange_, &QAction::triggered, this, [this] { structural_->renameService(); });
     connect(popServiceDelete_, &QAction::triggered, this, [this] { structural_->deleteService(); });
 
-    // The program's help (F1).
-    auto* helpKey = new QAction(this);
-    helpKey->setShortcut(QKeySequence::HelpContents);
-    addAction(helpKey);
-    connect(helpKey, &QAction::triggered, this,
+    connect(designerHelp, &QAction::triggered, this,
             [this] { routines_.openHelp(HelpDocument::Designer); });
+
+    // The keys desktop programs use for these commands.
+    const std::pair<QAction*, QKeySequence::StandardKey> keys[] = {
+        {fileNew_, QKeySequence::New},     {fileLoad_, QKeySequence::Open},
+        {fileSave_, QKeySequence::Save},   {fileSaveAs_, QKeySequence::SaveAs},
+        {fileClose_, QKeySequence::Close}, {fileQuit_, QKeySequence::Quit},
+    };
+    for (const auto& [entry, key] : keys) {
+        entry->setShortcut(key);
+    }
 }
 
 void MainForm::buildPages() {
@@ -206,17 +222,29 @@ void MainForm::buildPages() {
     top->addWidget(image1_, 0, Qt::AlignRight | Qt::AlignTop);
     layout->addLayout(top);
 
-    structural_ = new StructuralPage(*this, central);
-    codification_ = new CodificationPage(*this, central);
-    nonPortable_ = new NonPortablePage(*this, central);
-    implementation_ = new ImplementationPage(central);
+    // The pages lie in a scrolled area: a page taller than the window gets a
+    // scroll bar instead of growing the window past the screen, and showing
+    // another page never changes the window's size.
+    auto* scroller = new QScrollArea(central);
+    scroller->setObjectName(QStringLiteral("PagesArea"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    auto* area = new QWidget(scroller);
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    structural_ = new StructuralPage(*this, area);
+    codification_ = new CodificationPage(*this, area);
+    nonPortable_ = new NonPortablePage(*this, area);
+    implementation_ = new ImplementationPage(area);
     connectStructuralPage();
     for (QWidget* frame : pages()) {
-        frame->setParent(central);
-        layout->addWidget(frame, 1);
+        frame->setParent(area);
+        areaLayout->addWidget(frame, 1);
         frame->hide();
     }
-    layout->addStretch(0);
+    areaLayout->addStretch(0);
+    scroller->setWidget(area);
+    layout->addWidget(scroller, 1);
     setCentralWidget(central);
     connect(tabStrip1_, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index >= 0) {
@@ -267,16 +295,29 @@ void MainForm::buildStatusBar() {
     connect(imageModified_, &ClickableLabel::clicked, this, &MainForm::showAbout);
 }
 
+QSize MainForm::fittedToScreen(QSize wanted) const {
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr) {
+        return wanted;
+    }
+    // The frame the window system adds is not known before the window is
+    // shown; leave room for a title bar and borders.
+    const QSize room = shownOn->availableSize() - QSize(16, 48);
+    return wanted.boundedTo(room.expandedTo(QSize(320, 240)));
+}
+
 // ---- State --------------------------------------------------------------
 
 void MainForm::setModified() {
     oxaChanged_ = true;
     imageModified_->setVisible(true);
+    updateCaption();
 }
 
 void MainForm::clearModified() {
     oxaChanged_ = false;
     imageModified_->setVisible(false);
+    updateCaption();
 }
 
 void MainForm::updateCaption() {
@@ -284,7 +325,20 @@ void MainForm::updateCaption() {
         setWindowTitle(QStringLiteral("* Module Designer"));
         return;
     }
-    setWindowTitle("Module Designer v" + trimBlanks(engine::version()));
+    if (version_.isEmpty()) {
+        version_ = trimBlanks(engine::version());
+    }
+    QString title = "Module Designer v" + version_;
+    // The module's file, or that it has none yet, and a star while it holds
+    // changes not saved.
+    if (oxaPresent_) {
+        title += " - " + (oxaPath_.isEmpty() ? QStringLiteral("(not saved)")
+                                             : QFileInfo(oxaPath_).fileName());
+        if (oxaChanged_) {
+            title += QStringLiteral(" *");
+        }
+    }
+    setWindowTitle(title);
 }
 
 void MainForm::changeEvent(QEvent* event) {
@@ -378,6 +432,11 @@ void MainForm::shutDown() {
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
+    // The window stays open when the user keeps a modified module.
+    if (!shutDown_ && !closeModuleAsking(false)) {
+        event->ignore();
+        return;
+    }
     shutDown();
     event->accept();
 }
@@ -398,9 +457,11 @@ void MainForm::updateView(ViewUpdate code) {
             break;
         case ViewUpdate::ModuleShown:
             showModule();
+            updateCaption();
             break;
         case ViewUpdate::ModuleClosed:
             moduleClosed();
+            updateCaption();
             break;
         case ViewUpdate::GroupSelected:
             groupSelected();
@@ -434,6 +495,8 @@ void MainForm::updateView(ViewUpdate code) {
             break;
         case ViewUpdate::ModulePath:
             structural_->moduleName->setToolTip(oxaPath_);
+            rememberRecent(oxaPath_);
+            updateCaption();
             break;
         case ViewUpdate::Language:
             languageRefresh();
@@ -481,7 +544,12 @@ void MainForm::groupDeselected() {
     editNewService_->setEnabled(false);
     popGroupChange_->setEnabled(false);
     popGroupDelete_->setEnabled(false);
+    enableServiceCommands(false);
+    popServiceAdd_->setEnabled(false);
+    const bool wasSuspended = noEvents_;
+    suspendEvents();
     structural_->services->clear();
+    noEvents_ = wasSuspended;
     structural_->servicesFrame->setTitle(QStringLiteral("Services"));
     structural_->servicesFrame->setEnabled(false);
     hideServiceDesign();
@@ -638,11 +706,20 @@ bool MainForm::closeModuleAsking(bool checkDeportabilization) {
                 return false;
             }
         }
-        if (!routines_.askYes(QStringLiteral("Close module"),
-                              QStringLiteral("Discard module's changes?"))) {
-            if (!saveModuleAs()) {
+        // Yes discards, No saves (to the module's own file when it has one)
+        // and Cancel, or Escape, keeps the module open as it is; a save that
+        // fails or is cancelled keeps it open too.
+        switch (routines_.ask(QStringLiteral("Close module"),
+                              QStringLiteral("Discard module's changes?"), Buttons::YesNoCancel)) {
+            case Answer::Yes:
+                break;
+            case Answer::No:
+                if (!saveModule()) {
+                    return false;
+                }
+                break;
+            default:
                 return false;
-            }
         }
     }
     checkChangedExternals(0, QStringLiteral("Modified include/compile externals"));
@@ -675,8 +752,9 @@ void MainForm::newModule() {
     oxaPresent_ = true;
     oxaPath_.clear();
     clearModified();
-    if (!engine::addGroup(QStringLiteral("<Default group>"),
-                          QStringLiteral("Default group of services"))) {
+    if (!engine::addGroup(
+            QStringLiteral("<Default group>"),
+            QStringLiteral("The services of the module that belong to no other group"))) {
         routines_.warning(QStringLiteral("Create new Module"),
                           QStringLiteral("Error creating default group of services"));
     }
@@ -695,11 +773,68 @@ void MainForm::loadModule() {
     loadModuleFromFile(path);
 }
 
+// ---- Recent modules -------------------------------------------------------
+
+QStringList MainForm::recentModules() {
+    return QSettings().value(QStringLiteral("recentModules")).toStringList();
+}
+
+void MainForm::rememberRecent(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString full = QFileInfo(path).absoluteFilePath();
+    QStringList list = recentModules();
+    list.removeAll(full);
+    list.prepend(full);
+    while (list.size() > kRecentModules) {
+        list.removeLast();
+    }
+    QSettings().setValue(QStringLiteral("recentModules"), list);
+    fillRecentMenu();
+}
+
+void MainForm::fillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList list = recentModules();
+    for (int i = 0; i < list.size(); ++i) {
+        const QString path = list[i];
+        QAction* entry =
+            recentMenu_->addAction("&" + QString::number(i + 1) + " " + QFileInfo(path).fileName());
+        entry->setObjectName("FileMenu_recent" + QString::number(i + 1));
+        entry->setToolTip(path);
+        entry->setStatusTip(path);
+        connect(entry, &QAction::triggered, this, [this, path] { openRecent(path); });
+    }
+    recentMenu_->setEnabled(!list.isEmpty());
+}
+
+void MainForm::openRecent(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        routines_.warning(QStringLiteral("Load Module"),
+                          "The module file " + path + " is no longer there.");
+        QStringList list = recentModules();
+        list.removeAll(path);
+        QSettings().setValue(QStringLiteral("recentModules"), list);
+        fillRecentMenu();
+        return;
+    }
+    if (!closeModuleAsking(true)) {
+        return;
+    }
+    loadModuleFromFile(path);
+}
+
 void MainForm::loadSucceeded(const QString& path, bool checkExternals) {
     oxaPresent_ = true;
     clearModified();
     oxaPath_ = path;
+    rememberRecent(path);
     updateView(ViewUpdate::ModuleShown);
+    // The first group is selected, so its services are at hand.
+    if (structural_->groups->count() > 0) {
+        structural_->groups->setCurrentRow(0);
+    }
     if (checkExternals) {
         checkChangedExternals(0, QStringLiteral("Modified include/compile externals"));
         checkChangedExternals(1, QStringLiteral("Modified linking externals"));
@@ -802,9 +937,19 @@ bool MainForm::prepareGeneralInfoForSave() {
     }
     bool goOn = true;
     if (trimBlanks(info->author).isEmpty()) {
-        routines_.warning(QStringLiteral("Saving Module"),
-                          QStringLiteral("The author of the module must be filled in."));
+        // The way to the author is offered with the refusal.
         goOn = false;
+        if (routines_.askOk(QStringLiteral("Saving Module"),
+                            QStringLiteral("The author of the module must be filled in.\n\nIt "
+                                           "is entered with \"General...\" on the Structural "
+                                           "Design page. Open it now?"))) {
+            structural_->showGeneralInfo();
+            info = engine::generalInfo();
+            goOn = info && !trimBlanks(info->author).isEmpty();
+            if (!info) {
+                return false;
+            }
+        }
     }
     const QString now =
         trimBlanks(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
@@ -838,12 +983,20 @@ bool MainForm::saveModule() {
     return true;
 }
 
+QString MainForm::proposedModuleFile() const {
+    if (!oxaPath_.isEmpty()) {
+        return oxaPath_;
+    }
+    const QString name = trimBlanks(engine::moduleName());
+    return name.isEmpty() ? QString() : QDir::current().filePath(name + ".oxa");
+}
+
 bool MainForm::saveModuleAs() {
     if (!prepareGeneralInfoForSave()) {
         return false;
     }
     const QString path = routines_.askFileName(QStringLiteral("Save Module As"), FileMode::Save,
-                                               QStringLiteral("*.oxa"));
+                                               QStringLiteral("*.oxa"), proposedModuleFile());
     if (path.isEmpty()) {
         return false;
     }

@@ -127,6 +127,18 @@ class MainForm : public QMainWindow {
     ApplicationWindow* showApplicationWindow();
     bool saveModule();
     bool saveModuleAs();
+    // The file "Save Module As..." proposes: the module's own file, else its
+    // name with ".oxa" in the working directory.
+    QString proposedModuleFile() const;
+    // The module files last loaded or saved, newest first (File > Recent
+    // Modules); kept in the user's settings.
+    static constexpr int kRecentModules = 8;
+    static QStringList recentModules();
+    void rememberRecent(const QString& path);
+    void fillRecentMenu();
+    void openRecent(const QString& path);
+    // A window size no larger than the screen the window is on leaves room for.
+    QSize fittedToScreen(QSize wanted) const;
     void closeModule() { closeModuleAsking(true); }
     void quit();
     bool closeModuleAsking(bool checkDeportabilization);
@@ -160,9 +172,13 @@ class MainForm : public QMainWindow {
     // ---- Code editor, external objects and generation (CodeSections.cpp) ----
     // The module code-section buttons: 0 public definitions, 1 internal
     // status, 2 auxiliary logic, 3 startup, 4 pre-ending, 5 post-ending logic.
-    void editModuleSection(int section);
+    void editModuleSection(int section, int caretLine = 0);
     // The server code of the selected service.
-    void editServiceCode();
+    void editServiceCode(int caretLine = 0);
+    // Opens the code a build message's origin names ("service Group::name,
+    // line N" or "[Startup Logic], line N") with the caret on that line;
+    // false when the origin names nothing of the module.
+    bool openCodeAt(const QString& origin);
     // The external objects of a kind (Dialog_externalobjects); true when
     // the module was changed, which marks it modified.
     bool showExternalObjects(int kind, const QString& caption);
@@ -230,6 +246,8 @@ class MainForm : public QMainWindow {
     QAction* fileSaveAs_ = nullptr;
     QAction* fileSave_ = nullptr;
     QAction* fileQuit_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QString version_;
     QAction* editAddGroup_ = nullptr;
     QAction* editNewService_ = nullptr;
     QAction* toolsCompact_ = nullptr;

@@ -121,6 +121,9 @@ QWidget* ServiceDesignFrame::buildHandler() {
     handler->addWidget(moduleLabel, 1, 0);
     handler->addWidget(module, 1, 1);
     handler->addWidget(getSignal, 2, 1, Qt::AlignRight);
+    for (QWidget* w : {static_cast<QWidget*>(moduleLabel), static_cast<QWidget*>(module)}) {
+        keepPlaceWhenHidden(w);
+    }
     return handlerFrame;
 }
 
@@ -139,6 +142,11 @@ QLayout* ServiceDesignFrame::buildPriority() {
     row->addWidget(priorityScroll);
     row->addWidget(dynamicLabel);
     row->addStretch();
+    for (QWidget* w :
+         {static_cast<QWidget*>(priorityLabel), static_cast<QWidget*>(priority),
+          static_cast<QWidget*>(priorityScroll), static_cast<QWidget*>(dynamicLabel)}) {
+        keepPlaceWhenHidden(w);
+    }
     return row;
 }
 
@@ -152,7 +160,9 @@ QWidget* ServiceDesignFrame::buildCharacteristics() {
         characteristics[k]->setObjectName("Check_srvchrs" + QString::number(k));
         characteristics[k]->setToolTip(QString::fromLatin1(kCharTips[k]));
         chars->addWidget(characteristics[k]);
+        keepPlaceWhenHidden(characteristics[k]);
     }
+    keepPlaceWhenHidden(characteristicsFrame);
     chars->addStretch();
     return characteristicsFrame;
 }
@@ -176,6 +186,10 @@ StructuralPage::StructuralPage(MainForm& form, QWidget* parent) : QWidget(parent
                            {"Frame_outputdata", "Label3", "Output data (ODL):", "RichTextBox2",
                             "Command_setoutputdata", "Command_discardoutputdata", "Check_autoout"},
                            this);
+    for (QWidget* w : {static_cast<QWidget*>(design), static_cast<QWidget*>(input),
+                       static_cast<QWidget*>(output)}) {
+        keepPlaceWhenHidden(w);
+    }
     auto* data = new QHBoxLayout;
     data->addWidget(input);
     data->addWidget(output);

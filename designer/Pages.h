@@ -179,6 +179,9 @@ class StructuralPage : public QWidget {
     DataFrame* input = nullptr;
     DataFrame* output = nullptr;
 
+    // The general information dialog ("General...").
+    void showGeneralInfo();
+
   private:
     QWidget* buildGenerals();
     QLayout* buildLists();
@@ -186,7 +189,6 @@ class StructuralPage : public QWidget {
     // module is marked modified when the dialog changed it.
     void showDefinedSignals();
     void showDependencies();
-    void showGeneralInfo();
     void showModuleDialog(FlagDialog& dialog);
     // The data frames a service of the type with the characteristics has.
     void showDataFrames(int type, const QString& chars);

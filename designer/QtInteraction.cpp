@@ -3,12 +3,17 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QStandardPaths>
+#include <QThread>
+
+#include "HelpViewer.h"
 
 namespace orven::designer {
 
@@ -48,8 +53,14 @@ Answer QtInteraction::question(const QString& title, const QString& text, Button
         std = QMessageBox::Ok | QMessageBox::Cancel;
     } else if (buttons == Buttons::YesNo) {
         std = QMessageBox::Yes | QMessageBox::No;
+    } else if (buttons == Buttons::YesNoCancel) {
+        std = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     QMessageBox box(boxIcon(icon), shownTitle(title), text, std, parent_);
+    if (buttons == Buttons::YesNoCancel) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::Cancel);
+    }
     switch (box.exec()) {
         case QMessageBox::Yes:
             return Answer::Yes;
@@ -74,12 +85,13 @@ std::optional<QString> QtInteraction::inputText(const QString& title, const QStr
     return text;
 }
 
-QString QtInteraction::fileName(const QString& title, FileMode mode, const QString& pattern) {
+QString QtInteraction::fileName(const QString& title, FileMode mode, const QString& pattern,
+                                const QString& proposed) {
     const QString filter = pattern + ";;" + QObject::tr("All files (*)");
     for (;;) {
         QString chosen = mode == FileMode::Open
-                             ? QFileDialog::getOpenFileName(parent_, title, QString(), filter)
-                             : QFileDialog::getSaveFileName(parent_, title, QString(), filter);
+                             ? QFileDialog::getOpenFileName(parent_, title, proposed, filter)
+                             : QFileDialog::getSaveFileName(parent_, title, proposed, filter);
         if (chosen.isEmpty() || mode == FileMode::Open) {
             return chosen;
         }
@@ -93,6 +105,10 @@ QString QtInteraction::fileName(const QString& title, FileMode mode, const QStri
 }
 
 bool QtInteraction::openDocument(const QUrl& url) {
+    // The help documents are shown by the designer itself.
+    if (url.isLocalFile() && url.path().endsWith(QLatin1String(".html"))) {
+        return HelpViewer::showDocument(url, parent_);
+    }
     return QDesktopServices::openUrl(url);
 }
 
@@ -110,6 +126,37 @@ bool QtInteraction::startSystemInformation() {
 
 int QtInteraction::showModal(QDialog& dialog) {
     return dialog.exec();
+}
+
+bool QtInteraction::runBusy(const QString& title, const QString& text,
+                            const std::function<void()>& work,
+                            const std::function<void()>& cancel) {
+    QProgressDialog progress(text, QObject::tr("Cancel"), 0, 0, parent_);
+    progress.setWindowTitle(shownTitle(title));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    bool cancelled = false;
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+        if (cancelled) {
+            return;
+        }
+        cancelled = true;
+        cancel();
+        // The window stays until the work has ended.
+        progress.setLabelText(QObject::tr("Cancelling..."));
+        progress.setCancelButton(nullptr);
+        progress.show();
+    });
+    thread->start();
+    progress.show();
+    loop.exec();
+    thread->wait();
+    return !cancelled;
 }
 
 }  // namespace orven::designer

@@ -17,10 +17,13 @@ class QtInteraction : public Interaction {
     Answer question(const QString& title, const QString& text, Buttons buttons, Icon icon) override;
     std::optional<QString> inputText(const QString& title, const QString& prompt,
                                      const QString& defaultText) override;
-    QString fileName(const QString& title, FileMode mode, const QString& pattern) override;
+    QString fileName(const QString& title, FileMode mode, const QString& pattern,
+                     const QString& proposed = QString()) override;
     bool openDocument(const QUrl& url) override;
     bool startSystemInformation() override;
     int showModal(QDialog& dialog) override;
+    bool runBusy(const QString& title, const QString& text, const std::function<void()>& work,
+                 const std::function<void()>& cancel) override;
 
   private:
     QPointer<QWidget> parent_;

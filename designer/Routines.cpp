@@ -45,9 +45,10 @@ NameAndDescription Routines::askNameAndDescription(const QString& title, const Q
     return out;
 }
 
-QString Routines::askFileName(const QString& title, FileMode mode, const QString& pattern) {
+QString Routines::askFileName(const QString& title, FileMode mode, const QString& pattern,
+                              const QString& proposed) {
     const QString before = QDir::currentPath();
-    QString path = ui_.fileName(title, mode, pattern);
+    QString path = ui_.fileName(title, mode, pattern, proposed);
     QDir::setCurrent(before);
     return path;
 }
@@ -86,7 +87,8 @@ void Routines::openHelp(HelpDocument document) {
         return;
     }
     if (!ui_.openDocument(QUrl::fromLocalFile(path))) {
-        warning(QStringLiteral("Help"), "The help document " + path + " could not be opened.");
+        warning(QStringLiteral("Help"),
+                "The help document " + path + " could not be opened: the file cannot be read.");
     }
 }
 

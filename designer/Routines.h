@@ -59,6 +59,11 @@ class Routines {
 
     // Shows a dialog of the designer modally; the QDialog result code.
     int showModal(QDialog& dialog);
+    // Runs work off the window's thread behind a busy window with Cancel.
+    bool runBusy(const QString& title, const QString& text, const std::function<void()>& work,
+                 const std::function<void()>& cancel) {
+        return ui_.runBusy(title, text, work, cancel);
+    }
 
     // The name and description dialog (Dialog_namedescr), with the
     // description check of the engine after acceptance.
@@ -68,7 +73,8 @@ class Routines {
 
     // The file dialog; the working directory that was current before it is
     // current again afterwards. Empty when cancelled.
-    QString askFileName(const QString& title, FileMode mode, const QString& pattern);
+    QString askFileName(const QString& title, FileMode mode, const QString& pattern,
+                        const QString& proposed = QString());
 
     // Opens one of the help documents.
     void openHelp(HelpDocument document);

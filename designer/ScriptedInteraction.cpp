@@ -1,5 +1,10 @@
 #include "ScriptedInteraction.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <memory>
+
 namespace orven::designer {
 
 void ScriptedInteraction::record(Call call) {
@@ -51,8 +56,9 @@ std::optional<QString> ScriptedInteraction::inputText(const QString& title, cons
     return std::optional<QString>(a.second);
 }
 
-QString ScriptedInteraction::fileName(const QString& title, FileMode mode, const QString& pattern) {
-    record({Kind::File, title, pattern, Icon::None, Buttons::OkCancel, mode, {}});
+QString ScriptedInteraction::fileName(const QString& title, FileMode mode, const QString& pattern,
+                                      const QString& proposed) {
+    record({Kind::File, title, pattern, Icon::None, Buttons::OkCancel, mode, proposed});
     if (!fileProducers_.empty()) {
         auto producer = fileProducers_.front();
         fileProducers_.pop_front();
@@ -100,6 +106,26 @@ int ScriptedInteraction::showModal(QDialog& dialog) {
         dialog.reject();
     }
     return dialog.result();
+}
+
+bool ScriptedInteraction::runBusy(const QString& title, const QString& text,
+                                  const std::function<void()>& work,
+                                  const std::function<void()>& cancel) {
+    record({Kind::Busy, title, text, Icon::None, Buttons::Ok, FileMode::Open, {}});
+    std::function<bool()> when = std::move(cancelBusy_);
+    cancelBusy_ = nullptr;
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->start();
+    bool cancelled = false;
+    while (!thread->wait(QDeadlineTimer(20))) {
+        QCoreApplication::processEvents();
+        if (!cancelled && when && when()) {
+            cancelled = true;
+            cancel();
+        }
+    }
+    QCoreApplication::processEvents();
+    return !cancelled;
 }
 
 }  // namespace orven::designer

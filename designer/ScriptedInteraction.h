@@ -14,7 +14,7 @@ namespace orven::designer {
 
 class ScriptedInteraction : public Interaction {
   public:
-    enum class Kind { Message, Question, Input, File, Document, SystemInfo, Dialog };
+    enum class Kind { Message, Question, Input, File, Document, SystemInfo, Dialog, Busy };
 
     struct Call {
         Kind kind;
@@ -23,7 +23,7 @@ class ScriptedInteraction : public Interaction {
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
         FileMode mode = FileMode::Open;
-        QString defaultText;
+        QString defaultText;  // an input's default text; the file a file dialog proposes
     };
 
     // What a scripted dialog handler does with the dialog: it fills the
@@ -40,6 +40,9 @@ class ScriptedInteraction : public Interaction {
     void handleDialog(DialogHandler handler) { dialogs_.push_back(std::move(handler)); }
     void setDocumentResult(bool ok) { documentResult_ = ok; }
     void setSystemInformationResult(bool ok) { systemInfoResult_ = ok; }
+    // The next busy window is cancelled as soon as when() holds (checked
+    // while the work runs).
+    void cancelBusyWhen(std::function<bool()> when) { cancelBusy_ = std::move(when); }
 
     const std::vector<Call>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
@@ -56,10 +59,13 @@ class ScriptedInteraction : public Interaction {
     Answer question(const QString& title, const QString& text, Buttons buttons, Icon icon) override;
     std::optional<QString> inputText(const QString& title, const QString& prompt,
                                      const QString& defaultText) override;
-    QString fileName(const QString& title, FileMode mode, const QString& pattern) override;
+    QString fileName(const QString& title, FileMode mode, const QString& pattern,
+                     const QString& proposed = QString()) override;
     bool openDocument(const QUrl& url) override;
     bool startSystemInformation() override;
     int showModal(QDialog& dialog) override;
+    bool runBusy(const QString& title, const QString& text, const std::function<void()>& work,
+                 const std::function<void()>& cancel) override;
 
     // Called for every message box (for instance to print it).
     std::function<void(const Call&)> onCall;
@@ -76,6 +82,7 @@ class ScriptedInteraction : public Interaction {
     std::deque<DialogHandler> dialogs_;
     bool documentResult_ = true;
     bool systemInfoResult_ = false;
+    std::function<bool()> cancelBusy_;
 };
 
 }  // namespace orven::designer

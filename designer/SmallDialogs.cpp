@@ -47,7 +47,11 @@ GenInfoDialog::GenInfoDialog(Routines& routines, QWidget* parent)
     buttons->addWidget(close);
     grid->addLayout(buttons, 5, 0, 1, 2);
     connect(update, &QPushButton::clicked, this, &GenInfoDialog::update);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    update->setToolTip(QStringLiteral("Records the information in the module"));
+    close->setToolTip(
+        QStringLiteral("Closes the window; information typed and not recorded "
+                       "is offered for recording first"));
+    connect(close, &QPushButton::clicked, this, &GenInfoDialog::closeAsking);
     resize(480, 420);
 }
 
@@ -69,6 +73,25 @@ bool GenInfoDialog::load() {
     otherDependencies_->setText(info->otherDependencies);
     comments_->setText(info->comments);
     return true;
+}
+
+bool GenInfoDialog::typedDiffers() const {
+    const std::optional<engine::GeneralInfo> info = engine::generalInfo();
+    return info && (info->version != version_->text() || info->date != date_->text() ||
+                    info->author != author_->text() ||
+                    info->otherDependencies != otherDependencies_->text() ||
+                    info->comments != comments_->text());
+}
+
+void GenInfoDialog::closeAsking() {
+    // Typed text is never dropped without the user saying so.
+    if (typedDiffers() &&
+        routines_.askYes(QStringLiteral("Module's General Information"),
+                         QStringLiteral("The information typed has not been recorded with "
+                                        "\"Update Information\". Record it now?"))) {
+        update();
+    }
+    accept();
 }
 
 void GenInfoDialog::update() {
@@ -223,7 +246,7 @@ AskDirDialog::AskDirDialog(Routines& routines, QWidget* parent)
     resize(420, 380);
 }
 
-void AskDirDialog::load() {
+void AskDirDialog::load(const QString& start) {
     QSignalBlocker block(drives_);
     drives_->clear();
     const QString cwd = QDir::currentPath();
@@ -236,7 +259,9 @@ void AskDirDialog::load() {
         drives_->addItem(root);
     }
     drives_->setCurrentIndex(current);
-    dirs_->setPath(cwd);
+    if (start.isEmpty() || !dirs_->setPath(start)) {
+        dirs_->setPath(cwd);
+    }
 }
 
 QString AskDirDialog::selectedDirectory() const {

@@ -30,8 +30,12 @@ class GenInfoDialog : public FlagDialog {
     // dialog is then not shown.
     bool load();
     void update();
+    // "Close": information typed and not recorded is offered for recording.
+    void closeAsking();
 
   private:
+    bool typedDiffers() const;
+
     QLineEdit* version_;
     QLineEdit* date_;
     QLineEdit* author_;
@@ -78,8 +82,9 @@ class AskDirDialog : public FlagDialog {
     Q_OBJECT
   public:
     AskDirDialog(Routines& routines, QWidget* parent);
-    // The drive and directory lists show the working directory.
-    void load();
+    // Fills the drives and shows the directory start, or the working
+    // directory when start is empty or gone.
+    void load(const QString& start = QString());
     // The entry selected in the directory list.
     QString selectedDirectory() const;
     void driveChanged(int index);

@@ -51,14 +51,20 @@ void MainForm::connectStructuralPage() {
             [this] { routines_.openHelp(HelpDocument::Odl); });
     connect(structural_->output, &DataFrame::helpRequested, this,
             [this] { routines_.openHelp(HelpDocument::Odl); });
+    // A click on the empty part of a list takes its selection away: what
+    // depends on the selection goes with it, so the service design never
+    // shows a service that is not the selected one.
     connect(structural_->groups, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!noEvents_ && !structural_->groups->selectedItems().isEmpty()) {
-            updateView(ViewUpdate::GroupSelected);
+        if (!noEvents_) {
+            updateView(structural_->groups->selectedItems().isEmpty() ? ViewUpdate::GroupDeselected
+                                                                      : ViewUpdate::GroupSelected);
         }
     });
     connect(structural_->services, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!noEvents_ && !structural_->services->selectedItems().isEmpty()) {
-            updateView(ViewUpdate::ServiceSelected);
+        if (!noEvents_) {
+            updateView(structural_->services->selectedItems().isEmpty()
+                           ? ViewUpdate::ServiceDeselected
+                           : ViewUpdate::ServiceSelected);
         }
     });
     connect(structural_->groups, &QWidget::customContextMenuRequested, this,

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <utility>
 
 class QGridLayout;
@@ -20,6 +21,14 @@ W* named(const char* name, Args&&... args) {
     auto* widget = new W(std::forward<Args>(args)...);
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
+}
+
+// A control that keeps its place in the layout while it is hidden, so the
+// controls around it never move under the user's cursor.
+inline void keepPlaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 // A push button with its design name and caption.

@@ -35,7 +35,7 @@ int takeScreenshot(const QString& file, const QString& module, const QString& vi
     if (!window.startUp()) {
         return 1;
     }
-    window.resize(1180, 800);
+    window.resize(window.fittedToScreen(QSize(1180, 800)));
     window.show();
     if (!module.isEmpty()) {
         window.loadModuleFromFile(module);
@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         return orven::designer::serviceDataHelper(argc, argv);
     }
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("ORVEN"));
     QApplication::setApplicationName(QStringLiteral("ORVEN_MD"));
     // The engine reads its data from the working directory: the one the
     // designer is started in when it is one, else the user's own, made from

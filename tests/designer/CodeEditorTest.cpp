@@ -197,11 +197,11 @@ TEST_F(Editing, AnAtomInsertsItsTextAtTheCaret) {
         EXPECT_EQ(labels, QStringList({"count: ", "result_var: ", "comment: "}));
         EXPECT_EQ(defaults, QStringList({"1", "result", ""}));
         EXPECT_EQ(codeBox(e)->toPlainText(),
-                  "begin();\n#TPX-INCLUDE(criticalzonecreate,'3','result','')#");
+                  "begin();\nint result = 0;\n#TPX-INCLUDE(criticalzonecreate,'3','result','')#");
         click(control<QAbstractButton>(&e, "Command1"));
     });
     EXPECT_EQ(moduleText(RetrieveOXAModuleStartupCode, 3),
-              "begin();\n#TPX-INCLUDE(criticalzonecreate,'3','result','')#");
+              "begin();\nint result = 0;\n#TPX-INCLUDE(criticalzonecreate,'3','result','')#");
     expectScriptDone();
 }
 
@@ -263,8 +263,9 @@ TEST_F(Editing, AtomsWithoutAWizardAskTheirValues) {
         block->trigger();
         EXPECT_EQ(labels, QStringList({"service: ", "block: ", "result_var: ", "comment: "}));
         EXPECT_EQ(defaults, QStringList({"", "true", "result_var", ""}));
-        EXPECT_EQ(codeBox(e)->toPlainText(),
-                  "#TPX-INCLUDE(blockrequests,'Count','true','result_var','')#");
+        EXPECT_EQ(
+            codeBox(e)->toPlainText(),
+            "int result_var = 0;\n#TPX-INCLUDE(blockrequests,'Count','true','result_var','')#");
         click(control<QAbstractButton>(&e, "Command2"));
     });
     click(ctl<QAbstractButton>("Command_editcode"));
@@ -283,6 +284,90 @@ TEST_F(Editing, TheOutputTextAtomOffersTheModuleName) {
         EXPECT_EQ(defaults, QStringList({"Counter", "", ""}));
         click(control<QAbstractButton>(&e, "Command2"));
     });
+    expectScriptDone();
+}
+
+// Atoms insert code that compiles: a text becomes a string literal unless it
+// already is an expression or names a variable of the code, and a variable
+// the atom assigns is declared unless the code has it.
+TEST_F(Editing, AtomsInsertCodeThatCompiles) {
+    struct Case {
+        const char* what;
+        int row;
+        const char* before;                                       // the code before the atom
+        std::vector<std::pair<const char*, const char*>> values;  // text box, value
+        const char* inserted;
+    };
+    const Case cases[] = {
+        {"a plain text is quoted",
+         38,
+         "",
+         {{"autotextbox0", "watch: checking grip force"}},
+         "#TPX-INCLUDE(user-log,'\"watch: checking grip force\"','')#"},
+        {"a backslash is escaped",
+         38,
+         "",
+         {{"autotextbox0", "C:\\temp\\log"}},
+         "#TPX-INCLUDE(user-log,'\"C:\\\\temp\\\\log\"','')#"},
+        {"a literal stays",
+         38,
+         "",
+         {{"autotextbox0", "\"ready\""}},
+         "#TPX-INCLUDE(user-log,'\"ready\"','')#"},
+        {"an expression stays",
+         38,
+         "",
+         {{"autotextbox0", "\"force \" + force_text"}},
+         "#TPX-INCLUDE(user-log,'\"force \" + force_text','')#"},
+        {"a variable of the code stays",
+         38,
+         "std::string status = \"ok\";\n",
+         {{"autotextbox0", "status"}},
+         "std::string status = \"ok\";\n#TPX-INCLUDE(user-log,'status','')#"},
+        {"a word the code does not know is text",
+         38,
+         "",
+         {{"autotextbox0", "status"}},
+         "#TPX-INCLUDE(user-log,'\"status\"','')#"},
+        {"the output text is quoted too",
+         29,
+         "",
+         {{"autotextbox1", "gripper ready"}},
+         "#TPX-INCLUDE(output-text,'Counter','\"gripper ready\"','')#"},
+        {"the error variable is declared",
+         15,
+         "",
+         {},
+         "int err_var = 0;\n#TPX-INCLUDE(rt-suspend,'0','0','err_var','')#"},
+        {"a declared variable is not declared again",
+         15,
+         "int err_var = 0;\n",
+         {},
+         "int err_var = 0;\n#TPX-INCLUDE(rt-suspend,'0','0','err_var','')#"},
+        {"no variable, no declaration",
+         15,
+         "",
+         {{"autotextbox2", ""}},
+         "#TPX-INCLUDE(rt-suspend,'0','0','','')#"},
+    };
+    chooseLanguage(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editSection("Command_editstartup", [&](TextEditorForm& e) {
+            codeBox(e)->setPlainText(QString::fromUtf8(c.before));
+            codeBox(e)->moveCursor(QTextCursor::End);
+            ui_.handleDialog([&](QDialog& form) {
+                for (const auto& [box, value] : c.values) {
+                    control<QLineEdit>(&form, QString::fromLatin1(box))
+                        ->setText(QString::fromUtf8(value));
+                }
+                click(control<QAbstractButton>(&form, "Command1"));
+            });
+            e.atomAction(c.row)->trigger();
+            EXPECT_EQ(codeBox(e)->toPlainText(), QString::fromUtf8(c.inserted));
+            click(control<QAbstractButton>(&e, "Command2"));
+        });
+    }
     expectScriptDone();
 }
 

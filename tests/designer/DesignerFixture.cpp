@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include "Widgets.h"
@@ -113,6 +114,7 @@ void DesignerTest::SetUp() {
     if (!path.contains(ORVEN_TOOLS_DIR)) {
         qputenv("PATH", QByteArray(ORVEN_TOOLS_DIR) + ":" + path);
     }
+    QSettings().clear();  // no recent files or directories of an earlier test
     options_ = std::make_unique<MainForm::Options>();
     options_->splashMilliseconds = 0;
 }

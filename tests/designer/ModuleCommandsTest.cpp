@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include "DesignerFixture.h"
 #include "FormatTransformer.h"
+#include "HelpViewer.h"
 #include "Texts.h"
 #include "Widgets.h"
 #include "orven.h"
@@ -53,6 +56,15 @@ TEST_F(DesignerTest, CancellingTheSaveKeepsTheModuleAndCancelsTheLoad) {
     EXPECT_TRUE(form_->oxaPresent());
     EXPECT_TRUE(form_->oxaChanged());
     EXPECT_EQ(IsDefinedCurrentOXAModule(), 1);
+}
+
+// A new module passes its own description check: the group the designer
+// makes for it has a description the rule accepts.
+TEST_F(DesignerTest, ANewModulePassesTheDescriptionCheck) {
+    ASSERT_TRUE(start());
+    newModule("Gripper");
+    char invalid[256] = "unchanged";
+    EXPECT_EQ(ValidateDescriptionsOXAModule(invalid, sizeof invalid), 1) << "invalid: " << invalid;
 }
 
 TEST_F(DesignerTest, TheModulePriorityIsClampedAndRounded) {
@@ -234,7 +246,8 @@ TEST_F(DesignerTest, HelpEntriesOpenTheirDocuments) {
         const char* entry;
         const char* document;
     };
-    const Case cases[] = {{"helpmenu_odl", "odl.html"},
+    const Case cases[] = {{"helpmenu_designer", "orvenmd.html"},
+                          {"helpmenu_odl", "odl.html"},
                           {"helpmenu_quenoratoms", "quenoratoms.html"},
                           {"helpmenu_voxl", "voxl.html"}};
     for (const Case& c : cases) {
@@ -260,7 +273,68 @@ TEST_F(DesignerTest, HelpEntriesOpenTheirDocuments) {
     ui_.clearCalls();
     action("helpmenu_odl")->trigger();
     EXPECT_EQ(ui_.boxes(), QStringList({"Help|The help document " + file("help/odl.html") +
-                                        " could not be opened."}));
+                                        " could not be opened: the file cannot be read."}));
+}
+
+// Every help document opens in the designer's own viewer, whatever the
+// desktop offers, and its links to the other documents are followed there.
+TEST_F(DesignerTest, TheHelpViewerShowsEveryHelpDocument) {
+    ASSERT_TRUE(start());
+    for (const char* name :
+         {"orvenmd.html", "odl.html", "quenoratoms.html", "voxl.html", "orven.html"}) {
+        SCOPED_TRACE(name);
+        const QUrl url = QUrl::fromLocalFile(QDir(QStringLiteral(ORVEN_SOURCE_DIR "/docs/help"))
+                                                 .filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(HelpViewer::showDocument(url, form_.get()));
+        auto* viewer = form_->findChild<HelpViewer*>("HelpViewer");
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_EQ(form_->findChildren<HelpViewer*>().size(), 1) << "one viewer for all";
+        EXPECT_FALSE(viewer->browser()->documentTitle().isEmpty());
+        EXPECT_TRUE(viewer->windowTitle().endsWith(" - Help"));
+        EXPECT_GT(viewer->browser()->toPlainText().size(), 200);
+        // The navigation line links the documents to each other.
+        viewer->browser()->setSource(QUrl(QStringLiteral("odl.html")));
+        EXPECT_TRUE(viewer->browser()->documentTitle().startsWith("ODL"));
+    }
+    EXPECT_FALSE(HelpViewer::showDocument(QUrl::fromLocalFile(file("missing.html")), form_.get()));
+}
+
+// The keys of desktop programs reach the file commands and the help.
+TEST_F(DesignerTest, TheStandardKeysReachTheirCommands) {
+    ASSERT_TRUE(start());
+    const std::pair<const char*, QKeySequence::StandardKey> cases[] = {
+        {"FileMenu_new", QKeySequence::New},
+        {"FileMenu_load", QKeySequence::Open},
+        {"FileMenu_saveauto", QKeySequence::Save},
+        {"FileMenu_save", QKeySequence::SaveAs},
+        {"File_close", QKeySequence::Close},
+        {"FileMenu_quit", QKeySequence::Quit},
+        {"helpmenu_designer", QKeySequence::HelpContents},
+    };
+    for (const auto& [entry, key] : cases) {
+        EXPECT_EQ(action(QString::fromLatin1(entry))->shortcut(), QKeySequence(key)) << entry;
+    }
+    // F1 opens the designer's help.
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ui_.clearCalls();
+    QTest::keyClick(form_.get(), Qt::Key_F1);
+    ASSERT_EQ(ui_.calls().size(), 1u);
+    EXPECT_TRUE(ui_.calls()[0].text.endsWith("/orvenmd.html"));
+    // Ctrl+S saves a module that has a file without asking for one.
+    newModule("Gripper");
+    setAuthor("A. Author");
+    saveAs(file("gripper.oxa"));
+    addGroup("Fingers");
+    ASSERT_TRUE(form_->oxaChanged());
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ui_.clearCalls();
+    QTest::keySequence(form_.get(), QKeySequence(QKeySequence::Save));
+    EXPECT_FALSE(form_->oxaChanged());
+    EXPECT_TRUE(ui_.calls().empty());
+    expectScriptDone();
 }
 
 TEST_F(DesignerTest, TheAboutBox) {

@@ -1,6 +1,8 @@
 // The codification language list and the deportabilization page.
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 
 #include "DesignerFixture.h"
@@ -158,6 +160,33 @@ TEST_F(Pages, BackupRestoreAndClearAll) {
     EXPECT_EQ(takeBoxes(), QStringList({"Close module|Discard module's changes?"}));
     EXPECT_FALSE(form_->oxaPresent());
     expectScriptDone();
+}
+
+// The window keeps its size whatever page is shown, even a page taller than
+// the screen (a long generator description, a tall service design), and it
+// never starts larger than the screen.
+TEST_F(DesignerTest, TheWindowStaysWithinTheScreenWhenPagesChange) {
+    ASSERT_TRUE(start());
+    const QSize screen = form_->screen()->availableSize();
+    EXPECT_LE(form_->width(), screen.width());
+    EXPECT_LE(form_->height(), screen.height());
+    newModule("Gripper");
+    addGroup("Main");
+    addService("Main", "close");
+    selectService("Main", "close");
+    QCoreApplication::processEvents();
+    const QSize before = form_->size();
+    ctl<QWidget>("Frame_Implementation")->setMinimumHeight(2 * screen.height());
+    auto* tabs1 = ctl<QTabBar>("TabStrip1");
+    auto* tabs2 = ctl<QTabBar>("TabStrip2");
+    const std::pair<int, int> visits[] = {{2, 0}, {0, 0}, {0, 1}, {1, 0}, {0, 0}};
+    for (auto [t1, t2] : visits) {
+        tabs1->setCurrentIndex(t1);
+        tabs2->setCurrentIndex(t2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form_->size(), before) << "tabs " << t1 << "," << t2;
+    }
+    EXPECT_TRUE(ctl<QWidget>("Command_setinputdata")->isVisible());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // portability and discard questions, and loading the module again.
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,15 +195,61 @@ TEST_F(DesignerTest, SavingNeedsAnAuthorButStampsTheDate) {
     ASSERT_TRUE(start());
     newModule("Counter");
     EXPECT_EQ(date(), "");
+    const QString refusal =
+        "Saving Module|The author of the module must be filled in.\n\nIt is entered with "
+        "\"General...\" on the Structural Design page. Open it now?";
+    ui_.answer(Answer::Cancel);
     action("FileMenu_save")->trigger();
-    EXPECT_EQ(takeBoxes(),
-              QStringList({"Saving Module|The author of the module must be filled in."}));
+    EXPECT_EQ(takeBoxes(), QStringList({refusal}));
     EXPECT_NE(date(), "") << "the date is stamped even when the author is missing";
     EXPECT_TRUE(ui_.calls().empty()) << "no file dialog";
     // "Save" of a module without a path is "Save As".
+    ui_.answer(Answer::Cancel);
+    action("FileMenu_saveauto")->trigger();
+    EXPECT_EQ(takeBoxes(), QStringList({refusal}));
+
+    // "OK" opens the general information; an author typed there and left
+    // by "Close" is offered for recording, and the save goes on.
+    ui_.answer(Answer::Ok);
+    ui_.handleDialog([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "geninfo_dialog");
+        control<QLineEdit>(&d, "Text_au")->setText("A. Author");
+        click(control<QAbstractButton>(&d, "CloseButton"));
+    });
+    ui_.answer(Answer::Yes);  // record it
+    const QString path = file("counter.oxa");
+    ui_.answerFile(path);
     action("FileMenu_saveauto")->trigger();
     EXPECT_EQ(takeBoxes(),
-              QStringList({"Saving Module|The author of the module must be filled in."}));
+              QStringList({refusal,
+                           "Module's General Information|The information typed has not "
+                           "been recorded with \"Update Information\". Record it now?"}));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(form_->oxaChanged());
+    expectScriptDone();
+}
+
+// "Close" in the general information drops typed text only when told to.
+TEST_F(DesignerTest, ClosingTheGeneralInformationAsksAboutTypedText) {
+    ASSERT_TRUE(start());
+    newModule("Counter");
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        ui_.handleDialog([](QDialog& d) {
+            control<QLineEdit>(&d, "Text_vr")->setText("2.0");
+            click(control<QAbstractButton>(&d, "CloseButton"));
+        });
+        ui_.answer(answer);
+        click(ctl<QAbstractButton>("Command_geninfo"));
+        EngineBuffer v(16), dt(32), a(48), o(512), c(1024);
+        GetOXAModuleGeneralInfo(16, v.data(), 32, dt.data(), 48, a.data(), 512, o.data(), 1024,
+                                c.data());
+        EXPECT_EQ(v.text() == "2.0", answer == Answer::Yes);
+    }
+    // Nothing typed, nothing asked.
+    ui_.clearCalls();
+    ui_.handleDialog([](QDialog& d) { click(control<QAbstractButton>(&d, "CloseButton")); });
+    click(ctl<QAbstractButton>("Command_geninfo"));
+    EXPECT_TRUE(ui_.boxes().isEmpty());
     expectScriptDone();
 }
 

@@ -2,8 +2,12 @@
 // without a module.
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
+#include <optional>
 
 #include "DesignerFixture.h"
 #include "orven.h"
@@ -127,29 +131,136 @@ TEST_F(DesignerTest, QuittingAModifiedModuleAsksOnlyAboutTheChanges) {
     setAuthor("A. Author");
     ASSERT_TRUE(form_->oxaChanged());
     ui_.clearCalls();
-    // "No" to discarding: the save dialog opens and is cancelled; the
-    // program ends all the same.
+    // "No" to discarding: the save dialog opens, proposing the module's
+    // name, and is cancelled; the designer stays open with the module.
     ui_.answer(Answer::No);
     form_->close();
     EXPECT_EQ(ui_.boxes(), QStringList({"Close module|Discard module's changes?"}));
     ASSERT_EQ(ui_.calls().size(), 2u);
+    EXPECT_EQ(ui_.calls()[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(ui_.calls()[1].kind, Kind::File);
     EXPECT_EQ(ui_.calls()[1].title, "Save Module As");
-    EXPECT_FALSE(form_->isVisible());
-    EXPECT_EQ(IsDefinedCurrentOXAModule(), 0);
+    EXPECT_EQ(QFileInfo(ui_.calls()[1].defaultText).fileName(), "Counter.oxa");
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_TRUE(form_->oxaChanged());
+    EXPECT_EQ(ExistGroupOfServices("Main"), 1);
+}
+
+// Quitting with a module loaded from its file and then changed: what each
+// answer to the question does with the window and the file.
+TEST_F(DesignerTest, QuittingNeverLosesAChangeTheUserKeeps) {
+    struct Case {
+        const char* what;
+        std::optional<Answer> answer;  // none: Escape
+        bool saveFails;
+        bool windowOpen;
+        bool fileHasChange;
+    };
+    const Case cases[] = {
+        {"Escape keeps the designer open", std::nullopt, false, true, false},
+        {"Cancel keeps the designer open", Answer::Cancel, false, true, false},
+        {"No saves to the module's own file", Answer::No, false, false, true},
+        {"a refused save keeps the designer open", Answer::No, true, true, false},
+        {"Yes discards", Answer::Yes, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(start());
+        newModule("Gripper");
+        setAuthor("A. Author");
+        const QString path = file(QStringLiteral("gripper.oxa"));
+        saveAs(path);
+        ASSERT_EQ(form_->oxaPath(), path);
+        addGroup("Fingers");
+        ASSERT_TRUE(form_->oxaChanged());
+        if (c.saveFails) {
+            setAuthor(QString());  // the save refuses a module without author
+        }
+        ui_.clearCalls();
+        if (c.answer) {
+            ui_.answer(*c.answer);
+        }
+        form_->close();
+        EXPECT_EQ(form_->isVisible(), c.windowOpen);
+        for (const auto& call : ui_.calls()) {
+            EXPECT_NE(call.kind, Kind::File) << "the module has a file: no Save As";
+        }
+        if (c.windowOpen) {
+            EXPECT_TRUE(form_->oxaChanged());
+            EXPECT_EQ(ExistGroupOfServices("Fingers"), 1) << "the change is still there";
+        }
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll().contains("Fingers"), c.fileHasChange);
+        form_->close();  // a second quit discards what the case kept
+        if (form_->isVisible()) {
+            ui_.answer(Answer::Yes);
+            form_->close();
+        }
+        EXPECT_FALSE(form_->isVisible());
+        form_.reset();
+    }
 }
 
 TEST_F(DesignerTest, MinimisingAModifiedModuleShowsTheStar) {
     ASSERT_TRUE(start());
     newModule("Counter");
     form_->showMinimized();
-    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800") << "not modified";
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - (not saved)") << "not modified";
     form_->showNormal();
     addGroup("Main");
     form_->showMinimized();
     EXPECT_EQ(form_->windowTitle(), "* Module Designer");
     form_->showNormal();
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - (not saved) *");
+}
+
+// The title names the module's file, or that it has none, and marks changes
+// not saved; File > Recent Modules reopens the files last used.
+TEST_F(DesignerTest, TheTitleNamesTheFileAndRecentModulesReopenIt) {
+    ASSERT_TRUE(start());
     EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800");
+    EXPECT_FALSE(ctl<QMenu>("FileMenu_recent")->isEnabled());
+    newModule("Gripper");
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - (not saved)");
+    setAuthor("A. Author");
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - (not saved) *");
+    const QString path = file("gripper.oxa");
+    saveAs(path);
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - gripper.oxa");
+    addGroup("Fingers");
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - gripper.oxa *");
+    ui_.answer(Answer::Yes);  // completely portable
+    ui_.answer(Answer::Yes);  // discard
+    action("File_close")->trigger();
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800");
+
+    auto* recent = ctl<QMenu>("FileMenu_recent");
+    ASSERT_TRUE(recent->isEnabled());
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions()[0]->text(), "&1 gripper.oxa");
+    recent->actions()[0]->trigger();
+    EXPECT_TRUE(form_->oxaPresent());
+    EXPECT_EQ(form_->oxaPath(), path);
+    // After a load the first group is selected with its services at hand.
+    EXPECT_EQ(Routines::selectedListText(ctl<QListWidget>("List_Groups")), "<Default group>");
+    EXPECT_TRUE(ctl<QWidget>("Frame_services")->isEnabled());
+    EXPECT_EQ(ExistGroupOfServices("Fingers"), 0) << "the discarded change stays discarded";
+    EXPECT_EQ(form_->windowTitle(), "Module Designer v03.800 - gripper.oxa");
+
+    // The list outlives the window; a file that went away is dropped.
+    form_->close();
+    form_.reset();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(start());
+    recent = ctl<QMenu>("FileMenu_recent");
+    ASSERT_EQ(recent->actions().size(), 1);
+    ui_.clearCalls();
+    recent->actions()[0]->trigger();
+    EXPECT_EQ(ui_.boxes(),
+              QStringList({"Load Module|The module file " + path + " is no longer there."}));
+    EXPECT_FALSE(recent->isEnabled());
+    EXPECT_FALSE(form_->oxaPresent());
 }
 
 }  // namespace

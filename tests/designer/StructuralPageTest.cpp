@@ -1,6 +1,7 @@
 // The structural design page: the service design with its type, handled
 // signal, characteristics, priority and data definitions.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -284,6 +285,79 @@ TEST_F(StructuralPage, SelectingAGroupHidesTheServiceDesign) {
     EXPECT_EQ(ctl<QGroupBox>("Frame_services")->title(), "Services of <Default group>");
     EXPECT_FALSE(action("Popup_srv_change")->isEnabled());
     EXPECT_TRUE(action("Popup_groups_delete")->isEnabled());
+}
+
+// Ticking or clearing a characteristic hides and shows others; the boxes
+// that stay keep their place, so the next click lands where it was aimed.
+TEST_F(StructuralPage, CharacteristicBoxesKeepTheirPlace) {
+    QVector<QRect> places;
+    for (int k = 0; k < 6; ++k) {
+        places << box(k)->geometry();
+    }
+    const QRect design = ctl<QWidget>("Frame_serv")->geometry();
+    const QPoint permanent = box(3)->geometry().center();
+    QTest::mouseClick(box(1), Qt::LeftButton);  // MONITOR hides REENTRANT
+    ASSERT_FALSE(shown("Check_srvchrs0"));
+    QCoreApplication::processEvents();
+    for (int k = 1; k < 6; ++k) {
+        EXPECT_EQ(box(k)->geometry(), places[k]) << box(k)->text().toStdString();
+    }
+    // The frame may widen a little with the priority shown; rows do not move.
+    EXPECT_EQ(ctl<QWidget>("Frame_serv")->geometry().top(), design.top());
+    EXPECT_EQ(ctl<QWidget>("Frame_serv")->geometry().height(), design.height());
+    // A click where PERMANENT was before ticks PERMANENT.
+    QWidget* frame = ctl<QWidget>("Frame_characteristics");
+    QWidget* under = frame->childAt(permanent);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(frame, permanent));
+    EXPECT_EQ(chars("reset"), " * *  ");
+}
+
+// A click below the last item of a list, where the user takes the
+// selection away.
+void clickEmptyArea(QListWidget* list) {
+    QWidget* area = list->viewport();
+    const int last = list->visualItemRect(list->item(list->count() - 1)).bottom();
+    ASSERT_LT(last + 5, area->height()) << "the list has no empty area";
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(5, area->height() - 3));
+}
+
+TEST_F(StructuralPage, TakingTheGroupSelectionAwayEmptiesTheServices) {
+    addService("Main", "close");
+    selectService("Main", "close");
+    auto* groups = ctl<QListWidget>("List_Groups");
+    auto* services = ctl<QListWidget>("List_Services");
+    ASSERT_TRUE(shown("Frame_serv"));
+    clickEmptyArea(groups);
+    EXPECT_TRUE(groups->selectedItems().isEmpty());
+    EXPECT_EQ(services->count(), 0) << "the services of no group are listed";
+    EXPECT_FALSE(ctl<QGroupBox>("Frame_services")->isEnabled());
+    EXPECT_FALSE(shown("Frame_serv"));
+    EXPECT_FALSE(action("Popup_srv_change")->isEnabled());
+    EXPECT_FALSE(action("Popup_groups_delete")->isEnabled());
+
+    // Selecting the group again lists its services, none selected; a click
+    // then shows that service, and no error.
+    selectText(groups, "Main");
+    EXPECT_EQ(items(services), QStringList({"close", "reset"}));
+    EXPECT_TRUE(services->isEnabled());
+    EXPECT_FALSE(shown("Frame_serv"));
+    clickRow(services, 0);
+    EXPECT_TRUE(shown("Frame_serv"));
+    EXPECT_EQ(ctl<QGroupBox>("Frame_serv")->title(), "Service: close");
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
+TEST_F(StructuralPage, TakingTheServiceSelectionAwayHidesItsDesign) {
+    auto* services = ctl<QListWidget>("List_Services");
+    ASSERT_TRUE(shown("Frame_serv"));
+    clickEmptyArea(services);
+    EXPECT_TRUE(services->selectedItems().isEmpty());
+    EXPECT_FALSE(shown("Frame_serv"));
+    EXPECT_FALSE(shown("Frame_inputdata"));
+    EXPECT_FALSE(action("Popup_srv_change")->isEnabled());
+    EXPECT_TRUE(ctl<QWidget>("Frame_servicecodification")->isHidden());
+    EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
 TEST_F(StructuralPage, TheModuleNameIsChangedFromItsLabel) {

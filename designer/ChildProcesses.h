@@ -1,0 +1,16 @@
+// The processes the designer started, found through the process table: what
+// a cancelled build leaves running is stopped with it.
+#pragma once
+
+#include <QList>
+
+namespace orven::designer {
+
+// The processes below this one (children, their children, ...).
+QList<qint64> descendantProcesses();
+// Stops every process below this one: each is frozen first, so that none
+// can start another while the others are found, then killed. Returns how
+// many were killed.
+int stopDescendantProcesses();
+
+}  // namespace orven::designer
