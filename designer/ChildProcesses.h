@@ -6,7 +6,9 @@
 
 namespace orven::designer {
 
-// The processes below this one (children, their children, ...).
+// The processes below this one (children, their children, ...) in this
+// process's own process group: a child that leads a group of its own, and
+// everything under it, is left to whoever started it.
 QList<qint64> descendantProcesses();
 // Stops every process below this one: each is frozen first, so that none
 // can start another while the others are found, then killed. Returns how

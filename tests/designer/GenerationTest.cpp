@@ -2,12 +2,15 @@
 // description, the availability rule, the C++ options, and the whole road
 // of a generation on the example module with verification, generation and
 // the automatic build through the stand-ins of tao_idl and msdev.
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -347,6 +350,12 @@ TEST_F(Generation, CancellingTheBuildStopsItsToolsAndLeavesNothingRunning) {
     tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8() + ":" + path);
+    // A program the application window runs leads a process group of its
+    // own: cancelling a build leaves it running.
+    QProcess running;
+    running.setChildProcessModifier([] { ::setpgid(0, 0); });
+    running.start(QStringLiteral("sleep"), {QStringLiteral("300")});
+    ASSERT_TRUE(running.waitForStarted());
     loadExample("camera.oxa");
     chooseOutput(file("out"));
     ui_.answer(Answer::Ok);
@@ -374,6 +383,9 @@ TEST_F(Generation, CancellingTheBuildStopsItsToolsAndLeavesNothingRunning) {
                               << " still runs: " << stat.readAll().toStdString();
     }
     EXPECT_TRUE(descendantProcesses().isEmpty());
+    EXPECT_EQ(running.state(), QProcess::Running);
+    running.kill();
+    running.waitForFinished();
     const QStringList boxes = takeBoxes();
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_EQ(boxes.last(),
