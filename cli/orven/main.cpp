@@ -535,6 +535,14 @@ int runConvert(const std::vector<std::string>& args) {
 
 // Long on purpose: the command's options, then the application's modules
 // loaded, their priorities computed and the table written.
+// The engine started and the application's priorities calculated: a row
+// per module, in the application's order.
+bool calculatePriorities(Runtime& rt, const frontend::Application& app,
+                         std::vector<frontend::ModulePriorities>& rows, int& used,
+                         std::string& problem) {
+    return rt.start(problem) && frontend::calculatePriorities(app, rows, used, problem);
+}
+
 int runPriorities(const std::vector<std::string>& args) {
     Arguments a;
     std::string problem;
@@ -590,12 +598,9 @@ int runPriorities(const std::vector<std::string>& args) {
     if (offset) {
         app.offset = *offset;
     }
-    if (!rt.start(problem)) {
-        return failed(problem);
-    }
     std::vector<frontend::ModulePriorities> rows;
     int used = 0;
-    if (!frontend::calculatePriorities(app, rows, used, problem)) {
+    if (!calculatePriorities(rt, app, rows, used, problem)) {
         return failed(problem);
     }
     std::string text;
@@ -705,12 +710,9 @@ int runApp(const std::vector<std::string>& args) {
         }
         options.port = static_cast<int>(p);
     }
-    if (!rt.start(problem)) {
-        return failed(problem);
-    }
     std::vector<frontend::ModulePriorities> rows;
     int used = 0;
-    if (!frontend::calculatePriorities(app, rows, used, problem)) {
+    if (!calculatePriorities(rt, app, rows, used, problem)) {
         return failed(problem);
     }
     std::vector<cli::RunProgram> programs;

@@ -26,40 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "../../cli/lib/Loopback.h"
+
 namespace orven::test {
 
-// A free TCP port of the loopback interface (0 when none can be had).
-inline int freeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-// True when something listens on the port of the loopback interface.
-inline bool acceptsConnections(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool listening =
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return listening;
-}
+using frontend::acceptsConnections;
+using frontend::freeLoopbackPort;
 
 // Waits at most the given time for a condition, looking every 50 ms.
 inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds patience) {
