@@ -256,6 +256,143 @@ int checkUndesirableTerms(std::string& text, int sectionKind, bool fix, std::str
     return result;
 }
 
+namespace {
+
+bool isWordByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Words that may stand before another word inside an expression.
+bool isPrefixWord(std::string_view word) {
+    static constexpr std::array<std::string_view, 21> kWords = {
+        "sizeof", "new",    "delete", "const", "unsigned", "signed", "long",
+        "short",  "struct", "class",  "enum",  "typename", "not",    "and",
+        "or",     "xor",    "bitand", "bitor", "alignof",  "throw",  "volatile"};
+    return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+}
+
+// Where the argument list opened at `open` (just after its '(') ends: the
+// position of its closing ')', or npos when a ';', another closing bracket
+// or the end of the text comes first. `stop` is where the scan stopped, so
+// that the next search goes on from there and the check stays linear.
+// Quoted texts and nested brackets are stepped over.
+std::size_t argumentEnd(std::string_view text, std::size_t open, std::size_t& stop) {
+    int depth = 0;
+    std::size_t i = open;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            for (++i; i < text.size() && text[i] != c && text[i] != '\n'; ++i) {
+                if (text[i] == '\\')
+                    ++i;
+            }
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (depth == 0) {
+                stop = i;
+                return c == ')' ? i : npos;
+            }
+            --depth;
+        } else if (c == ';') {
+            stop = i;
+            return npos;
+        }
+    }
+    stop = std::min(i, text.size());
+    return npos;
+}
+
+// True when the argument is plain words, not an expression.
+bool isPlainWords(std::string_view argument) {
+    bool question = false;
+    bool loneColon = false;
+    std::string_view previousWord;
+    bool blankSincePreviousWord = false;
+    for (std::size_t i = 0; i < argument.size();) {
+        const char c = argument[i];
+        if (c == '"' || c == '\'') {
+            return false;  // a literal of its own: an expression
+        }
+        if (isWordByte(c)) {
+            std::size_t end = i;
+            while (end < argument.size() && isWordByte(argument[end]))
+                ++end;
+            if (!previousWord.empty() && blankSincePreviousWord && !isPrefixWord(previousWord))
+                return true;
+            previousWord = argument.substr(i, end - i);
+            blankSincePreviousWord = false;
+            i = end;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n') {
+            blankSincePreviousWord = true;
+        } else {
+            if (c == '?')
+                question = true;
+            if (c == ':') {
+                const bool doubled = (i + 1 < argument.size() && argument[i + 1] == ':') ||
+                                     (i > 0 && argument[i - 1] == ':');
+                loneColon = loneColon || !doubled;
+            }
+            previousWord = {};
+        }
+        ++i;
+    }
+    return loneColon && !question;
+}
+
+}  // namespace
+
+int checkUserLogTexts(std::string& text, bool fix, std::string& findings) {
+    static constexpr std::string_view kCall = "userLog(";
+    int result = kVerifyClean;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t p = text.find(kCall, start);
+        if (p == npos)
+            break;
+        start = p + kCall.size();
+        if (p > 0 && isWordByte(text[p - 1]))
+            continue;  // another function whose name ends in userLog
+        const std::size_t open = p + kCall.size();
+        std::size_t stop = open;
+        const std::size_t close = argumentEnd(text, open, stop);
+        if (close == npos) {
+            start = stop;
+            continue;
+        }
+        std::size_t first = open;
+        while (first < close && (text[first] == ' ' || text[first] == '\t'))
+            ++first;
+        std::size_t last = close;
+        while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
+            --last;
+        const std::string_view argument(text.data() + first, last - first);
+        if (!isPlainWords(argument)) {
+            start = close;
+            continue;
+        }
+        const bool repairable = argument.find_first_of("\"\\\n") == npos;
+        findings += "\t-Found a text that is not a string literal in a user log call (at position ";
+        findings += std::to_string(first);
+        findings += "), which does not compile ";
+        if (fix && repairable) {
+            text.insert(last, 1, '"');
+            text.insert(first, 1, '"');
+            findings += kFixed;
+            result = combineResults(result, kVerifyFixed);
+            start = close + 2;
+        } else {
+            findings += kNotFixed;
+            result = combineResults(result, kVerifyNotFixed);
+            start = close;
+        }
+        findings += '\n';
+    }
+    return result;
+}
+
 bool Verifier::checkSection(std::string_view heading, int sectionKind, std::string& text) {
     if (failed_)
         return false;
@@ -264,11 +401,13 @@ bool Verifier::checkSection(std::string_view heading, int sectionKind, std::stri
     int r1 = checkCorbaConstruction(text, fix_, findings);
     int r2 = checkStringFunctions(text, fix_, findings);
     int r3 = checkUndesirableTerms(text, sectionKind, fix_, findings);
-    if (r1 != kVerifyClean || r2 != kVerifyClean || r3 != kVerifyClean) {
+    int r4 = checkUserLogTexts(text, fix_, findings);
+    if (r1 != kVerifyClean || r2 != kVerifyClean || r3 != kVerifyClean || r4 != kVerifyClean) {
         report_ += heading;
         report_ += findings;
     }
-    result_ = combineResults(combineResults(combineResults(result_, r1), r2), r3);
+    result_ =
+        combineResults(combineResults(combineResults(combineResults(result_, r1), r2), r3), r4);
     return text != original;
 }
 

@@ -45,7 +45,7 @@ extern const std::string_view kWarningMarker;
 // report is left alone.
 int checkPublicDefinitions(std::string_view publicDefinitions, std::string& report);
 
-// The three code checks. Each scans `text` from its start, appends one line
+// The code checks. Each scans `text` from its start, appends one line
 // per finding to `findings`, changes `text` in place when `fix` is set and
 // a finding can be repaired or marked, and returns the check's result.
 // Positions in the findings are 0-based offsets in the text as it stands at
@@ -54,9 +54,17 @@ int checkCorbaConstruction(std::string& text, bool fix, std::string& findings);
 int checkStringFunctions(std::string& text, bool fix, std::string& findings);
 int checkUndesirableTerms(std::string& text, int sectionKind, bool fix, std::string& findings);
 
+// The user-log check: a call of userLog whose argument is plain words
+// rather than an expression (two words with nothing but blanks between
+// them, or a lone ':' without a '?'), as in userLog(watch: checking grip
+// force), cannot compile. With `fix` the argument becomes a string literal
+// of the words; an argument holding a quote or a backslash, or running over
+// a line end, is reported and left as it is.
+int checkUserLogTexts(std::string& text, bool fix, std::string& findings);
+
 // Verification of a sequence of code sections, in the order they are given.
 // The caller walks the module's sections and hands each one in; the
-// verifier runs the three checks on it, builds the report with the
+// verifier runs the code checks on it, builds the report with the
 // section's heading and accumulates the overall result.
 class Verifier {
   public:

@@ -216,6 +216,59 @@ TEST(VerificationChecks, ManyFindingsStayLinear) {
     EXPECT_EQ(text.substr(text.size() - 8), "#include");
 }
 
+// A user log text typed as plain words cannot compile: verification finds
+// it and, when fixing, makes it a string literal; expressions stay alone.
+TEST(VerificationChecks, UserLogTexts) {
+    auto line = [](std::size_t position, bool fixed) {
+        return "\t-Found a text that is not a string literal in a user log call (at position " +
+               std::to_string(position) + "), which does not compile " +
+               (fixed ? "(fixed)." : "(NOT FIXED).") + "\n";
+    };
+    struct Case {
+        const char* text;
+        bool fix;
+        const char* after;
+        int result;
+        std::string findings;
+    };
+    const Case cases[] = {
+        {"ORVEN::userLog(watch: checking grip force);", true,
+         "ORVEN::userLog(\"watch: checking grip force\");", 2, line(15, true)},
+        {"ORVEN::userLog(watch: checking grip force);", false,
+         "ORVEN::userLog(watch: checking grip force);", 0, line(15, false)},
+        {"userLog( gripper closed ); userLog(grip lost);", true,
+         "userLog( \"gripper closed\" ); userLog(\"grip lost\");", 2,
+         line(9, true) + line(37, true)},
+        {"userLog(two\nlines);", true, "userLog(two\nlines);", 0, line(8, false)},
+        // Expressions, and calls that are not userLog's, are left alone.
+        {"ORVEN::userLog(message);", true, "ORVEN::userLog(message);", 1, ""},
+        {"ORVEN::userLog(\"grip \" + std::to_string(force));", true,
+         "ORVEN::userLog(\"grip \" + std::to_string(force));", 1, ""},
+        {"ORVEN::userLog(ok ? a : b);", true, "ORVEN::userLog(ok ? a : b);", 1, ""},
+        {"ORVEN::userLog(std::string(n, 'x'));", true, "ORVEN::userLog(std::string(n, 'x'));", 1,
+         ""},
+        {"ORVEN::userLogLimited(key, grip force);", true, "ORVEN::userLogLimited(key, grip force);",
+         1, ""},
+        {"myuserLog(two words);", true, "myuserLog(two words);", 1, ""},
+        {"userLog(never closed", true, "userLog(never closed", 1, ""},
+        {"userLog(a b; userLog(c d);", true, "userLog(a b; userLog(\"c d\");", 2, line(21, true)},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        std::string findings;
+        EXPECT_EQ(checkUserLogTexts(text, c.fix, findings), c.result) << c.text;
+        EXPECT_EQ(text, c.after) << c.text;
+        EXPECT_EQ(findings, c.findings) << c.text;
+    }
+    // The finding counts in the section's heading and the run's result.
+    Verifier v(true);
+    std::string server = "ORVEN::userLog(watch: checking grip force);";
+    EXPECT_TRUE(v.checkSection(Verifier::serviceHeading("watch", "Main"), kKindServerCode, server));
+    EXPECT_EQ(v.result(), 2);
+    EXPECT_EQ(v.report(),
+              "\n\n-Results of checking Service 'watch' of group 'Main':\n\n" + line(15, true));
+}
+
 TEST(Verifier, HeadingsFindingsAndResult) {
     Verifier v(true);
     std::string global = "x = CORBA::ORB_init(a, b);";
