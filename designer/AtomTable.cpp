@@ -176,11 +176,14 @@ QString atomArgument(const QString& macro, const QString& parameter, const QStri
         parameter == QLatin1String("message") || parameter == QLatin1String("text");
     const QString trimmed = value.trimmed();
     if (!textParameter || !textAtoms.contains(macro) || trimmed.isEmpty() ||
-        trimmed.contains(QLatin1Char('"')) || (isIdentifier(trimmed) && mentions(code, trimmed))) {
+        trimmed.startsWith(QLatin1Char('"')) ||
+        (isIdentifier(trimmed) && mentions(code, trimmed))) {
         return value;
     }
+    // Quotes inside a plain text are part of the message, not a literal.
     QString literal = trimmed;
     literal.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    literal.replace(QLatin1Char('"'), QLatin1String("\\\""));
     return QLatin1Char('"') + literal + QLatin1Char('"');
 }
 

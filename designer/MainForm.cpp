@@ -797,10 +797,19 @@ void MainForm::rememberRecent(const QString& path) {
 void MainForm::fillRecentMenu() {
     recentMenu_->clear();
     const QStringList list = recentModules();
+    QStringList names;
+    for (const QString& path : list) {
+        names.append(QFileInfo(path).fileName());
+    }
     for (int i = 0; i < list.size(); ++i) {
         const QString path = list[i];
-        QAction* entry =
-            recentMenu_->addAction("&" + QString::number(i + 1) + " " + QFileInfo(path).fileName());
+        // Files of the same name in different directories are told apart by
+        // their directory.
+        QString label = names[i];
+        if (names.count(names[i]) > 1) {
+            label += " (" + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + ")";
+        }
+        QAction* entry = recentMenu_->addAction("&" + QString::number(i + 1) + " " + label);
         entry->setObjectName("FileMenu_recent" + QString::number(i + 1));
         entry->setToolTip(path);
         entry->setStatusTip(path);

@@ -251,8 +251,33 @@ void DataFrame::reload() {
     text->setText(form_.selected().section(kind_));
 }
 
+namespace {
+
+// A declaration is "type name" without a semicolon; one typed out of IDL
+// habit would otherwise reach the interface compiler as a syntax error
+// with no hint of the service it came from.
+QString withoutSemicolons(const QString& data) {
+    QStringList lines = data.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        qsizetype end = line.size();
+        while (end > 0 && (line[end - 1].isSpace() || line[end - 1] == QLatin1Char(';'))) {
+            --end;
+        }
+        if (line.left(end) != line && line.mid(end).contains(QLatin1Char(';'))) {
+            line.truncate(end);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 void DataFrame::store() {
-    form_.selected().setSection(kind_, text->text());
+    const QString data = withoutSemicolons(text->text());
+    form_.selected().setSection(kind_, data);
+    if (data != text->text() && !automatic->isChecked()) {
+        text->setText(data);
+    }
     form_.setModified();
 }
 

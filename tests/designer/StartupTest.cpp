@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTabBar>
 #include <optional>
 
@@ -261,6 +262,20 @@ TEST_F(DesignerTest, TheTitleNamesTheFileAndRecentModulesReopenIt) {
               QStringList({"Load Module|The module file " + path + " is no longer there."}));
     EXPECT_FALSE(recent->isEnabled());
     EXPECT_FALSE(form_->oxaPresent());
+}
+
+// Two recent files of the same name are told apart by their directories.
+TEST_F(DesignerTest, RecentModulesOfTheSameNameShowTheirDirectories) {
+    QSettings().setValue(
+        QStringLiteral("recentModules"),
+        QStringList({"/work/a/robot_arm.oxa", "/work/gripper.oxa", "/work/b/robot_arm.oxa"}));
+    ASSERT_TRUE(start());
+    QStringList texts;
+    for (QAction* entry : ctl<QMenu>("FileMenu_recent")->actions()) {
+        texts.append(entry->text());
+    }
+    EXPECT_EQ(texts, QStringList({"&1 robot_arm.oxa (/work/a)", "&2 gripper.oxa",
+                                  "&3 robot_arm.oxa (/work/b)"}));
 }
 
 }  // namespace

@@ -268,6 +268,21 @@ TEST_F(StructuralPage, DataDefinitionsAreSetDiscardedOrAppliedAutomatically) {
     EXPECT_EQ(output->text(), "double d");
 }
 
+TEST_F(StructuralPage, DataDeclarationsLoseTheSemicolonsTypedOutOfHabit) {
+    // "double force;" would reach the interface compiler as a syntax error.
+    auto* input = ctl<TextBox>("RichTextBox1");
+    input->setText("double force;\nlong count ; \nstring name");
+    click(ctl<QAbstractButton>("Command_setinputdata"));
+    EXPECT_EQ(inputData("reset"), "double force\nlong count\nstring name");
+    EXPECT_EQ(input->text(), "double force\nlong count\nstring name")
+        << "the text shown is the text stored";
+
+    click(ctl<QAbstractButton>("Check_autoin"));
+    input->setText("short z;");
+    EXPECT_EQ(inputData("reset"), "short z");
+    EXPECT_EQ(input->text(), "short z;") << "typing is not rewritten under the cursor";
+}
+
 TEST_F(StructuralPage, TheDataLabelsOpenTheOdlHelp) {
     QTest::mouseClick(ctl<QLabel>("Label1"), Qt::LeftButton);
     ASSERT_EQ(ui_.calls().size(), 1u);
