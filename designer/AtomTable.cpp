@@ -210,7 +210,9 @@ QString atomDeclaration(const QString& macro, const QString& parameter, const QS
         !assigning.contains(macro) || !isIdentifier(name) || mentions(code, name)) {
         return QString();
     }
-    return "int " + name + " = 0;\n";
+    // Code that only assigns the result must not cost a warning on every
+    // build ("set but not used").
+    return "[[maybe_unused]] int " + name + " = 0;\n";
 }
 
 bool atomHasCommand(int row) {

@@ -197,11 +197,13 @@ TEST_F(Editing, AnAtomInsertsItsTextAtTheCaret) {
         EXPECT_EQ(labels, QStringList({"count: ", "result_var: ", "comment: "}));
         EXPECT_EQ(defaults, QStringList({"1", "result", ""}));
         EXPECT_EQ(codeBox(e)->toPlainText(),
-                  "begin();\nint result = 0;\n#TPX-INCLUDE(criticalzonecreate,'3','result','')#");
+                  "begin();\n[[maybe_unused]] int result = "
+                  "0;\n#TPX-INCLUDE(criticalzonecreate,'3','result','')#");
         click(control<QAbstractButton>(&e, "Command1"));
     });
     EXPECT_EQ(moduleText(RetrieveOXAModuleStartupCode, 3),
-              "begin();\nint result = 0;\n#TPX-INCLUDE(criticalzonecreate,'3','result','')#");
+              "begin();\n[[maybe_unused]] int result = "
+              "0;\n#TPX-INCLUDE(criticalzonecreate,'3','result','')#");
     expectScriptDone();
 }
 
@@ -263,9 +265,9 @@ TEST_F(Editing, AtomsWithoutAWizardAskTheirValues) {
         block->trigger();
         EXPECT_EQ(labels, QStringList({"service: ", "block: ", "result_var: ", "comment: "}));
         EXPECT_EQ(defaults, QStringList({"", "true", "result_var", ""}));
-        EXPECT_EQ(
-            codeBox(e)->toPlainText(),
-            "int result_var = 0;\n#TPX-INCLUDE(blockrequests,'Count','true','result_var','')#");
+        EXPECT_EQ(codeBox(e)->toPlainText(),
+                  "[[maybe_unused]] int result_var = "
+                  "0;\n#TPX-INCLUDE(blockrequests,'Count','true','result_var','')#");
         click(control<QAbstractButton>(&e, "Command2"));
     });
     click(ctl<QAbstractButton>("Command_editcode"));
@@ -343,12 +345,12 @@ TEST_F(Editing, AtomsInsertCodeThatCompiles) {
          15,
          "",
          {},
-         "int err_var = 0;\n#TPX-INCLUDE(rt-suspend,'0','0','err_var','')#"},
+         "[[maybe_unused]] int err_var = 0;\n#TPX-INCLUDE(rt-suspend,'0','0','err_var','')#"},
         {"a declared variable is not declared again",
          15,
-         "int err_var = 0;\n",
+         "[[maybe_unused]] int err_var = 0;\n",
          {},
-         "int err_var = 0;\n#TPX-INCLUDE(rt-suspend,'0','0','err_var','')#"},
+         "[[maybe_unused]] int err_var = 0;\n#TPX-INCLUDE(rt-suspend,'0','0','err_var','')#"},
         {"no variable, no declaration",
          15,
          "",
