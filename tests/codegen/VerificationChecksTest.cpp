@@ -2,6 +2,7 @@
 // repairs, markers and results.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "codegen/Verification.h"
@@ -30,6 +31,27 @@ std::string termLine(std::size_t pos, const std::string& status) {
 }
 
 const std::string kMarker = " /*- *** WHAT FOLLOWS IS INCORRECT IN QUENOR *** -*/ ";
+
+// One case of a check on one text: the text, whether to fix, the text the
+// check leaves, its result and its findings.
+struct CheckCase {
+    const char* text;
+    bool fix;
+    const char* after;
+    int result;
+    std::string findings;
+};
+
+template <typename Check>
+void expectCases(Check check, std::initializer_list<CheckCase> cases) {
+    for (const CheckCase& c : cases) {
+        std::string text = c.text;
+        std::string findings;
+        EXPECT_EQ(check(text, c.fix, findings), c.result) << c.text;
+        EXPECT_EQ(text, c.after) << c.text;
+        EXPECT_EQ(findings, c.findings) << c.text;
+    }
+}
 
 }  // namespace
 
@@ -67,68 +89,46 @@ TEST(VerificationChecks, PublicDefinitionsUnion) {
 }
 
 TEST(VerificationChecks, CorbaConstruction) {
-    struct Case {
-        const char* text;
-        bool fix;
-        const char* after;
-        int result;
-        std::string findings;
-    };
-    const Case cases[] = {
-        {"x = CORBA::ORB_init(a, b);", true, "x = ORVEN::ORB_init(a, b);", 2, corbaLine(4, true)},
-        {"x = CORBA::ORB_init(a, b);", false, "x = CORBA::ORB_init(a, b);", 0, corbaLine(4, false)},
-        {"CORBA::Long a; CORBA::Long b;", true, "ORVEN::Long a; ORVEN::Long b;", 2,
-         corbaLine(0, true) + corbaLine(15, true)},
-        {"CORBA::CORBA::", true, "ORVEN::ORVEN::", 2, corbaLine(0, true) + corbaLine(7, true)},
-        {"CORBA: CORBA :: corba::", true, "CORBA: CORBA :: corba::", 1, ""},
-        {"", true, "", 1, ""},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.text;
-        std::string findings;
-        EXPECT_EQ(checkCorbaConstruction(text, c.fix, findings), c.result) << c.text;
-        EXPECT_EQ(text, c.after) << c.text;
-        EXPECT_EQ(findings, c.findings) << c.text;
-    }
+    expectCases(
+        checkCorbaConstruction,
+        {
+            {"x = CORBA::ORB_init(a, b);", true, "x = ORVEN::ORB_init(a, b);", 2,
+             corbaLine(4, true)},
+            {"x = CORBA::ORB_init(a, b);", false, "x = CORBA::ORB_init(a, b);", 0,
+             corbaLine(4, false)},
+            {"CORBA::Long a; CORBA::Long b;", true, "ORVEN::Long a; ORVEN::Long b;", 2,
+             corbaLine(0, true) + corbaLine(15, true)},
+            {"CORBA::CORBA::", true, "ORVEN::ORVEN::", 2, corbaLine(0, true) + corbaLine(7, true)},
+            {"CORBA: CORBA :: corba::", true, "CORBA: CORBA :: corba::", 1, ""},
+            {"", true, "", 1, ""},
+        });
 }
 
 TEST(VerificationChecks, StringFunctions) {
-    struct Case {
-        const char* text;
-        bool fix;
-        const char* after;
-        int result;
-        std::string findings;
-    };
-    const Case cases[] = {
-        // At the start: the repaired call is reported at its new position 7.
-        {"string_free(p)", true, "ORVEN::string_free(p)", 2, stringLine(7, true)},
-        {"string_free(p)", false, "string_free(p)", 0, stringLine(0, false)},
-        // Before position 7 the qualifier is not looked at.
-        {"X::string_free(p)", true, "X::ORVEN::string_free(p)", 2, stringLine(10, true)},
-        {"X::string_free(p)", false, "X::string_free(p)", 0, stringLine(3, false)},
-        // From position 7 on any qualifier ending in "::" is accepted.
-        {"s = CORBA::string_dup(t);", true, "s = CORBA::string_dup(t);", 1, ""},
-        {"abcdefg::string_alloc(3)", true, "abcdefg::string_alloc(3)", 1, ""},
-        {"abcd : string_alloc(3)", false, "abcd : string_alloc(3)", 0, stringLine(7, false)},
-        // Three functions, earliest first, each with its own position.
-        {"a=string_alloc(1); string_dup(a); string_free(a);", true,
-         "a=ORVEN::string_alloc(1); ORVEN::string_dup(a); ORVEN::string_free(a);", 2,
-         stringLine(9, true) + stringLine(33, true) + stringLine(55, true)},
-        {"a=string_alloc(1); string_dup(a); string_free(a);", false,
-         "a=string_alloc(1); string_dup(a); string_free(a);", 0,
-         stringLine(2, false) + stringLine(19, false) + stringLine(34, false)},
-        {"string_dup (x); my_string_free(y)", false, "string_dup (x); my_string_free(y)", 0,
-         stringLine(19, false)},
-        {"", true, "", 1, ""},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.text;
-        std::string findings;
-        EXPECT_EQ(checkStringFunctions(text, c.fix, findings), c.result) << c.text;
-        EXPECT_EQ(text, c.after) << c.text;
-        EXPECT_EQ(findings, c.findings) << c.text;
-    }
+    expectCases(
+        checkStringFunctions,
+        {
+            // At the start: the repaired call is reported at its new position 7.
+            {"string_free(p)", true, "ORVEN::string_free(p)", 2, stringLine(7, true)},
+            {"string_free(p)", false, "string_free(p)", 0, stringLine(0, false)},
+            // Before position 7 the qualifier is not looked at.
+            {"X::string_free(p)", true, "X::ORVEN::string_free(p)", 2, stringLine(10, true)},
+            {"X::string_free(p)", false, "X::string_free(p)", 0, stringLine(3, false)},
+            // From position 7 on any qualifier ending in "::" is accepted.
+            {"s = CORBA::string_dup(t);", true, "s = CORBA::string_dup(t);", 1, ""},
+            {"abcdefg::string_alloc(3)", true, "abcdefg::string_alloc(3)", 1, ""},
+            {"abcd : string_alloc(3)", false, "abcd : string_alloc(3)", 0, stringLine(7, false)},
+            // Three functions, earliest first, each with its own position.
+            {"a=string_alloc(1); string_dup(a); string_free(a);", true,
+             "a=ORVEN::string_alloc(1); ORVEN::string_dup(a); ORVEN::string_free(a);", 2,
+             stringLine(9, true) + stringLine(33, true) + stringLine(55, true)},
+            {"a=string_alloc(1); string_dup(a); string_free(a);", false,
+             "a=string_alloc(1); string_dup(a); string_free(a);", 0,
+             stringLine(2, false) + stringLine(19, false) + stringLine(34, false)},
+            {"string_dup (x); my_string_free(y)", false, "string_dup (x); my_string_free(y)", 0,
+             stringLine(19, false)},
+            {"", true, "", 1, ""},
+        });
 }
 
 TEST(VerificationChecks, CorbaRepairQualifiesAStringFunction) {
@@ -224,42 +224,30 @@ TEST(VerificationChecks, UserLogTexts) {
                std::to_string(position) + "), which does not compile " +
                (fixed ? "(fixed)." : "(NOT FIXED).") + "\n";
     };
-    struct Case {
-        const char* text;
-        bool fix;
-        const char* after;
-        int result;
-        std::string findings;
-    };
-    const Case cases[] = {
-        {"ORVEN::userLog(watch: checking grip force);", true,
-         "ORVEN::userLog(\"watch: checking grip force\");", 2, line(15, true)},
-        {"ORVEN::userLog(watch: checking grip force);", false,
-         "ORVEN::userLog(watch: checking grip force);", 0, line(15, false)},
-        {"userLog( gripper closed ); userLog(grip lost);", true,
-         "userLog( \"gripper closed\" ); userLog(\"grip lost\");", 2,
-         line(9, true) + line(37, true)},
-        {"userLog(two\nlines);", true, "userLog(two\nlines);", 0, line(8, false)},
-        // Expressions, and calls that are not userLog's, are left alone.
-        {"ORVEN::userLog(message);", true, "ORVEN::userLog(message);", 1, ""},
-        {"ORVEN::userLog(\"grip \" + std::to_string(force));", true,
-         "ORVEN::userLog(\"grip \" + std::to_string(force));", 1, ""},
-        {"ORVEN::userLog(ok ? a : b);", true, "ORVEN::userLog(ok ? a : b);", 1, ""},
-        {"ORVEN::userLog(std::string(n, 'x'));", true, "ORVEN::userLog(std::string(n, 'x'));", 1,
-         ""},
-        {"ORVEN::userLogLimited(key, grip force);", true, "ORVEN::userLogLimited(key, grip force);",
-         1, ""},
-        {"myuserLog(two words);", true, "myuserLog(two words);", 1, ""},
-        {"userLog(never closed", true, "userLog(never closed", 1, ""},
-        {"userLog(a b; userLog(c d);", true, "userLog(a b; userLog(\"c d\");", 2, line(21, true)},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.text;
-        std::string findings;
-        EXPECT_EQ(checkUserLogTexts(text, c.fix, findings), c.result) << c.text;
-        EXPECT_EQ(text, c.after) << c.text;
-        EXPECT_EQ(findings, c.findings) << c.text;
-    }
+    expectCases(checkUserLogTexts,
+                {
+                    {"ORVEN::userLog(watch: checking grip force);", true,
+                     "ORVEN::userLog(\"watch: checking grip force\");", 2, line(15, true)},
+                    {"ORVEN::userLog(watch: checking grip force);", false,
+                     "ORVEN::userLog(watch: checking grip force);", 0, line(15, false)},
+                    {"userLog( gripper closed ); userLog(grip lost);", true,
+                     "userLog( \"gripper closed\" ); userLog(\"grip lost\");", 2,
+                     line(9, true) + line(37, true)},
+                    {"userLog(two\nlines);", true, "userLog(two\nlines);", 0, line(8, false)},
+                    // Expressions, and calls that are not userLog's, are left alone.
+                    {"ORVEN::userLog(message);", true, "ORVEN::userLog(message);", 1, ""},
+                    {"ORVEN::userLog(\"grip \" + std::to_string(force));", true,
+                     "ORVEN::userLog(\"grip \" + std::to_string(force));", 1, ""},
+                    {"ORVEN::userLog(ok ? a : b);", true, "ORVEN::userLog(ok ? a : b);", 1, ""},
+                    {"ORVEN::userLog(std::string(n, 'x'));", true,
+                     "ORVEN::userLog(std::string(n, 'x'));", 1, ""},
+                    {"ORVEN::userLogLimited(key, grip force);", true,
+                     "ORVEN::userLogLimited(key, grip force);", 1, ""},
+                    {"myuserLog(two words);", true, "myuserLog(two words);", 1, ""},
+                    {"userLog(never closed", true, "userLog(never closed", 1, ""},
+                    {"userLog(a b; userLog(c d);", true, "userLog(a b; userLog(\"c d\");", 2,
+                     line(21, true)},
+                });
     // The finding counts in the section's heading and the run's result.
     Verifier v(true);
     std::string server = "ORVEN::userLog(watch: checking grip force);";
