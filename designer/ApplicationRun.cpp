@@ -279,22 +279,22 @@ bool ApplicationRun::waitForIdle(int milliseconds) {
 }
 
 void ApplicationRun::readOutput() {
-    outBuffer_ += child_->readAllStandardOutput();
-    int end;
-    while ((end = outBuffer_.indexOf('\n')) >= 0) {
-        const QString text = QString::fromUtf8(outBuffer_.left(end));
-        outBuffer_.remove(0, end + 1);
-        line(text, false);
-    }
+    takeLines(outBuffer_, child_->readAllStandardOutput(), false);
 }
 
 void ApplicationRun::readErrors() {
-    errBuffer_ += child_->readAllStandardError();
+    takeLines(errBuffer_, child_->readAllStandardError(), true);
+}
+
+// Whole lines of one of the child's streams; a partial line waits in its
+// buffer for the rest.
+void ApplicationRun::takeLines(QByteArray& buffer, const QByteArray& more, bool error) {
+    buffer += more;
     int end;
-    while ((end = errBuffer_.indexOf('\n')) >= 0) {
-        const QString text = QString::fromUtf8(errBuffer_.left(end));
-        errBuffer_.remove(0, end + 1);
-        line(text, true);
+    while ((end = buffer.indexOf('\n')) >= 0) {
+        const QString text = QString::fromUtf8(buffer.left(end));
+        buffer.remove(0, end + 1);
+        line(text, error);
     }
 }
 

@@ -71,6 +71,7 @@ class ApplicationRun : public QWidget {
     void readOutput();
     void readErrors();
     void line(const QString& text, bool fromErrors);
+    void takeLines(QByteArray& buffer, const QByteArray& more, bool error);
     void childEnded(int exitCode, QProcess::ExitStatus status);
     void setPhase(Phase phase);
     void setStatus(const QString& module, const QString& status);

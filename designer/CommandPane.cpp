@@ -10,30 +10,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "DataDefinitions.h"
+
 namespace orven::designer {
-
-namespace {
-
-// "double speed" or "char* name", one a line or separated by ";".
-std::vector<std::pair<QString, QString>> definitions(const QString& text) {
-    std::vector<std::pair<QString, QString>> out;
-    static const QRegularExpression separators(QStringLiteral("[\\n;]"));
-    for (QString line : text.split(separators, Qt::SkipEmptyParts)) {
-        line = line.trimmed();
-        const qsizetype cut = line.lastIndexOf(QRegularExpression(QStringLiteral("[\\s*]")));
-        if (line.isEmpty() || line.startsWith(QLatin1String("//")) || cut < 0) {
-            continue;
-        }
-        out.emplace_back(line.left(cut + 1).trimmed(), line.mid(cut + 1));
-    }
-    return out;
-}
-
-}  // namespace
 
 CommandPane::CommandPane(std::function<Target()> target, QWidget* parent)
     : QWidget(parent), target_(std::move(target)) {
@@ -128,14 +110,25 @@ void CommandPane::serviceChosen() {
                 if (m.name != module || s.name != service_->currentText()) {
                     continue;
                 }
-                for (const auto& [type, name] : definitions(s.inputData)) {
+                // Read as the command line reads them when it sends the request.
+                std::vector<frontend::DataDefinition> inputs;
+                std::string problem;
+                const bool readable =
+                    frontend::parseDataDefinitions(s.inputData.toStdString(), inputs, problem);
+                for (const frontend::DataDefinition& d : inputs) {
+                    const QString type = QString::fromStdString(d.type);
+                    const QString name = QString::fromStdString(d.name);
                     auto* edit = new QLineEdit(formBox_);
                     edit->setObjectName(QStringLiteral("CommandValue_") + name);
                     edit->setPlaceholderText(type);
                     form_->addRow(QStringLiteral("%1 (%2)").arg(name, type), edit);
                     values_.push_back(edit);
                 }
-                if (values_.empty()) {
+                if (!readable) {
+                    form_->addRow(new QLabel(QStringLiteral("The input data cannot be read: ") +
+                                                 QString::fromStdString(problem),
+                                             formBox_));
+                } else if (values_.empty()) {
                     form_->addRow(
                         new QLabel(QStringLiteral("The service takes no input data."), formBox_));
                 }

@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "DataDefinitions.h"
+
 namespace orven::cli {
 
-struct DataDefinition {
-    std::string type;  // as written: "double", "unsigned long", "string"
-    std::string name;
-};
-
-// The definitions of a data section, one a line or separated by ";". False
-// with the problem for a line that is not "TYPE NAME".
-bool parseDataDefinitions(const std::string& text, std::vector<DataDefinition>& out,
-                          std::string& problem);
+using frontend::DataDefinition;
+using frontend::parseDataDefinitions;
 
 struct CallRequest {
     std::string naming;   // the naming service's -ORBInitRef value
